@@ -1,0 +1,84 @@
+#include "dice/message_handler.h"
+
+#include <string>
+
+#include "dice/roll.h"
+#include "dice/scanner.h"
+
+namespace talorvex {
+
+namespace {
+
+const char* orEmpty(const char* text) noexcept { return text != nullptr ? text : ""; }
+
+// Sends the reply by the message's own path. Returns false when the handling
+// of the whole message must end here.
+bool routeReply(const TextMessage& event, const std::string& reply, HostApi& host) {
+    switch (event.targetMode) {
+    case kTargetPrivate: {
+        // The own id only gates the reply: a user's own private command is
+        // answered like anybody else's.
+        ClientId myID = 0;
+        if (host.getOwnClientId(event.connectionId, &myID) != 0) {
+            host.log("Error querying own client id", event.connectionId);
+            return false;
+        }
+        if (host.sendPrivateText(event.connectionId, reply.c_str(), event.fromId) != 0) {
+            host.log("Error requesting send text message", event.connectionId);
+        }
+        return true;
+    }
+    case kTargetChannel:
+        // The module knows no channel id of its own; the host has always
+        // been handed the sender's id here, and may rely on it.
+        if (host.sendChannelText(event.connectionId, reply.c_str(), std::uint64_t{event.fromId}) != 0) {
+            host.log("Error requesting send text message to channel", event.connectionId);
+        }
+        return true;
+    case kTargetServer:
+        if (host.sendServerText(event.connectionId, reply.c_str()) != 0) {
+            host.log("Error requesting send text message to channel", event.connectionId);
+        }
+        return true;
+    default:
+        return true;
+    }
+}
+
+}  // namespace
+
+void handleTextMessage(const TextMessage& event, DiceRandom& random, HostApi& host, const Trace& trace) {
+    const char* fromName = orEmpty(event.fromName);
+    const char* text = orEmpty(event.message);
+
+    // Each back-to-back command is handled as if it had arrived as a message
+    // of its own; a loop rather than recursion keeps a long chain of them
+    // from exhausting the host's stack.
+    for (bool continuation = false;; continuation = true) {
+        if (continuation) {
+            trace.print("More!");
+        }
+        trace.print("PLUGIN: onTextMessageEvent %llu %d %d %s %s %d\n",
+                    static_cast<unsigned long long>(event.connectionId), event.targetMode, event.fromId, fromName,
+                    text, event.ignoredFlag);
+        if (event.ignoredFlag != 0 || text[0] != '(') {
+            return;
+        }
+        const ScanResult scan = scanDiceCommand(text, trace);
+        if (scan.outcome != ScanOutcome::Command) {
+            return;
+        }
+        const RollResult roll = rollDice(scan.command, random, trace);
+        const std::string reply = formatReply(scan.command, roll, trace);
+        if (!routeReply(event, reply, host)) {
+            return;
+        }
+        const char* rest = text + scan.command.endPosition + 1;
+        if (*rest == '\0') {
+            return;
+        }
+        text = rest;
+    }
+}
+
+}  // namespace talorvex

@@ -1,0 +1,36 @@
+// Answers the dice commands in one chat message, each reply going back the
+// way the message came: privately to the sender, to the channel, or to the
+// server. Commands written back to back, "(1d6)(2d8)", get one reply each;
+// anything else after a command ends the message's handling.
+#pragma once
+
+#include <cstdint>
+
+#include "dice/trace.h"
+#include "plugin/host_api.h"
+#include "random/dice_random.h"
+
+namespace talorvex {
+
+enum TargetMode : std::uint16_t {
+    kTargetPrivate = 1,
+    kTargetChannel = 2,
+    kTargetServer = 3,
+};
+
+// One text message event as the host delivers it. A null text counts as
+// empty.
+struct TextMessage {
+    ConnectionId connectionId = 0;
+    std::uint16_t targetMode = 0;
+    ClientId toId = 0;
+    ClientId fromId = 0;
+    const char* fromName = nullptr;
+    const char* fromUniqueId = nullptr;
+    const char* message = nullptr;
+    int ignoredFlag = 0;
+};
+
+void handleTextMessage(const TextMessage& event, DiceRandom& random, HostApi& host, const Trace& trace);
+
+}  // namespace talorvex

@@ -1,0 +1,102 @@
+#include "dice/roll.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+namespace talorvex {
+
+namespace {
+
+// The widths of a colour open piece (18) and the close piece (12).
+constexpr std::int32_t kEstimateForMarkedFace = 30;
+
+// The estimate grows with the message as well as with the dice, so it is no
+// bound on the reply; reserving more than the largest reply a command can
+// produce would only waste memory.
+constexpr std::size_t kLargestReservation = 64 * 1024;
+
+void appendNumber(std::string& text, std::int64_t value) {
+    char buff[24];
+    const auto written = std::to_chars(buff, buff + sizeof buff, value);
+    text.append(buff, written.ptr);
+}
+
+}  // namespace
+
+std::int32_t estimateAfterFace(std::int32_t estimate, std::int32_t face, std::int32_t sides) noexcept {
+    constexpr std::int32_t kLargest = std::numeric_limits<std::int32_t>::max();
+    const double grown = std::log(static_cast<double>(face) + 1.0) + 2.0 + static_cast<double>(estimate);
+    // A long message can take the estimate near the top; it stops there.
+    std::int32_t next = grown >= static_cast<double>(kLargest) ? kLargest : static_cast<std::int32_t>(grown);
+    if (face == 1 || face == sides) {
+        next = next > kLargest - kEstimateForMarkedFace ? kLargest : next + kEstimateForMarkedFace;
+    }
+    return next;
+}
+
+RollResult rollDice(const DiceCommand& command, DiceRandom& random, const Trace& trace) {
+    RollResult result;
+    result.signedModifier = command.isNegative ? -std::int64_t{command.Modifier} : command.Modifier;
+    result.replySizeEstimate = command.replySizeEstimate;
+    // The modifier's magnitude is at most 2147483647, so its signed value fits.
+    trace.print("Dice: %d D %d %d\n", command.NumOfDice, command.DiceSides,
+                static_cast<std::int32_t>(result.signedModifier));
+
+    result.faces.reserve(static_cast<std::size_t>(std::max(command.NumOfDice, 0)));
+    for (std::int32_t die = 0; die < command.NumOfDice; ++die) {
+        const std::int32_t face = random.uniformInt(1, command.DiceSides);
+        result.faces.push_back(face);
+        result.sum += face;
+        trace.print("%d, %lld\n", face, static_cast<long long>(result.sum));
+        result.replySizeEstimate = estimateAfterFace(result.replySizeEstimate, face, command.DiceSides);
+    }
+    trace.print("ResultsSize: %d\n", result.replySizeEstimate);
+    return result;
+}
+
+std::string formatReply(const DiceCommand& command, const RollResult& result, const Trace& trace) {
+    using namespace std::string_view_literals;
+    std::string reply;
+    reply.reserve(std::min(static_cast<std::size_t>(std::max(result.replySizeEstimate, 0)), kLargestReservation));
+
+    reply += "[B]{"sv;
+    appendNumber(reply, command.NumOfDice);
+    reply += "D"sv;
+    appendNumber(reply, command.DiceSides);
+    reply += "}[/B] = ["sv;
+
+    bool first = true;
+    for (const std::int32_t face : result.faces) {
+        if (!first) {
+            reply += ", "sv;
+        }
+        first = false;
+        // 1 is tested first, so a one-sided die shows red.
+        if (face == 1) {
+            reply += "[COLOR=#ff0000][B]"sv;
+        } else if (face == command.DiceSides) {
+            reply += "[COLOR=#00AA00][B]"sv;
+        } else {
+            appendNumber(reply, face);
+            continue;
+        }
+        appendNumber(reply, face);
+        reply += "[/B][/COLOR]"sv;
+    }
+
+    reply += "] = "sv;
+    appendNumber(reply, result.sum);
+    if (command.Modifier != 0) {
+        reply += command.isNegative ? " - "sv : " + "sv;
+        appendNumber(reply, command.Modifier);
+        reply += " = "sv;
+        appendNumber(reply, result.sum + result.signedModifier);
+    }
+    trace.print(">%s<\n", reply.c_str());
+    return reply;
+}
+
+}  // namespace talorvex

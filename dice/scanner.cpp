@@ -1,0 +1,75 @@
+#include "dice/scanner.h"
+
+#include <limits>
+
+namespace talorvex {
+
+namespace {
+
+constexpr std::int32_t kInitialEstimate = 21;
+constexpr std::int32_t kEstimateForD = 2;
+constexpr std::int32_t kEstimateForSign = 4;
+constexpr std::int32_t kEstimateForDigit = 1;
+
+// The estimate grows with the message, not with the reply, so a long enough
+// message could push it past 32 bits; it stops at the top instead.
+void addToEstimate(std::int32_t& estimate, std::int32_t amount) noexcept {
+    estimate = estimate > std::numeric_limits<std::int32_t>::max() - amount
+                   ? std::numeric_limits<std::int32_t>::max()
+                   : estimate + amount;
+}
+
+}  // namespace
+
+ScanResult scanDiceCommand(const char* message, const Trace& trace) noexcept {
+    ScanResult result;
+    DiceCommand& command = result.command;
+    command.replySizeEstimate = kInitialEstimate;
+    std::int32_t* current = &command.NumOfDice;
+
+    for (std::size_t position = 1; message[position] != '\0'; ++position) {
+        // Bytes above 0x7f are negative here and match none of the tests.
+        const auto c = static_cast<signed char>(message[position]);
+        trace.print("pos: %d, is: %c or %d\n", static_cast<int>(position), c, static_cast<int>(c));
+
+        if (c == 'd' || c == 'D') {
+            current = &command.DiceSides;
+            trace.print("Found a D\n");
+            addToEstimate(command.replySizeEstimate, kEstimateForD);
+        } else if (c == '+') {
+            addToEstimate(command.replySizeEstimate, kEstimateForSign);
+            current = &command.Modifier;
+        } else if (c == '-') {
+            current = &command.Modifier;
+            command.isNegative = true;
+            addToEstimate(command.replySizeEstimate, kEstimateForSign);
+        } else if (c >= '0' && c <= '9') {
+            const std::int32_t digit = c - '0';
+            trace.print("Found a number: %d, CurrentNumber: %d\n", digit, *current);
+            if (*current > (std::numeric_limits<std::int32_t>::max() - digit) / 10) {
+                // Wrapping would turn the number into nonsense (zero or
+                // negative sides, a sum of the wrong sign); refuse instead.
+                trace.print("Refused: a number in the command is larger than %d\n",
+                            std::numeric_limits<std::int32_t>::max());
+                result.outcome = ScanOutcome::Refused;
+                return result;
+            }
+            *current = *current * 10 + digit;
+            trace.print("After adding: %d\n", *current);
+            addToEstimate(command.replySizeEstimate, kEstimateForDigit);
+        } else if (c == ')' && command.NumOfDice != 0 && command.DiceSides != 0) {
+            if (command.NumOfDice > kMaxDiceCount) {
+                trace.print("Refused: %d dice asked for, at most %d are rolled\n", command.NumOfDice,
+                            kMaxDiceCount);
+                result.outcome = ScanOutcome::Refused;
+                return result;
+            }
+            command.endPosition = position;
+            result.outcome = ScanOutcome::Command;
+            return result;
+        }
+    }
+    return result;
+}
+
+}  // namespace talorvex

@@ -1,0 +1,53 @@
+// Finds a dice command such as "(3d6+4)" at the start of a chat message.
+//
+// The scanner is forgiving: it reads one character at a time after the
+// opening "(", collects digits into the current number, and ignores
+// everything it does not know.
+//   - Digits go into the count until a "d" or "D", then into the sides until
+//     a "+" or "-", then into the modifier. The count is never current again:
+//     "(2d6d4)" has 64 sides and "(2d6+3+4)" a modifier of 34.
+//   - One "-" anywhere makes the modifier negative: "(2d6-3+4)" is -34.
+//   - Spaces, other letters, a second "(", punctuation and non-ASCII bytes
+//     are skipped: "(2d6 + 3)" is 2d6+3.
+//   - A ")" ends the command only once both the count and the sides are
+//     non-zero; before that it is skipped too. "(d6)", "(0d6)", "(2d0)",
+//     "(36)" and "(3d6" hold no command.
+// A command is refused when a number exceeds 2147483647 (it cannot be held
+// exactly) or when it asks for more than kMaxDiceCount dice; a refusal is
+// traced with its reason.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "dice/trace.h"
+
+namespace talorvex {
+
+// One message may not make the client draw, trace and reply for more dice
+// than this: the chat's other participants are not to be trusted with the
+// user's memory and time. It matches what other chat dice rollers allow.
+inline constexpr std::int32_t kMaxDiceCount = 1000;
+
+struct DiceCommand {
+    std::int32_t NumOfDice = 0;
+    std::int32_t DiceSides = 0;
+    std::int32_t Modifier = 0;  // the digits after the sign, without the sign
+    bool isNegative = false;
+    // The scan's share of the reply size estimate; the roll continues it.
+    std::int32_t replySizeEstimate = 0;
+    // Index in the message of the ")" that ended the command.
+    std::size_t endPosition = 0;
+};
+
+enum class ScanOutcome { NoCommand, Command, Refused };
+
+struct ScanResult {
+    ScanOutcome outcome = ScanOutcome::NoCommand;
+    DiceCommand command;  // meaningful only for ScanOutcome::Command
+};
+
+// message must begin with "(".
+ScanResult scanDiceCommand(const char* message, const Trace& trace) noexcept;
+
+}  // namespace talorvex

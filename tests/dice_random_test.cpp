@@ -1,0 +1,101 @@
+#include "random/dice_random.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace talorvex {
+namespace {
+
+TEST(DiceRandomTest, WithoutWarmUpWordsAreTheStandardMt19937Sequence) {
+    // Three regenerations of the state, so the wrapped reads are covered.
+    DiceRandom random(0);
+    std::mt19937 reference(19650218u);
+    random.seedState(19650218u);
+    for (int i = 0; i < 3 * 624 + 5; ++i) {
+        ASSERT_EQ(random.nextWord(), reference()) << "word " << i;
+    }
+}
+
+TEST(DiceRandomTest, TenThousandthWordForSeed5489IsThePublishedOne) {
+    DiceRandom random(0);
+    random.seedState(5489u);
+    std::uint32_t word = 0;
+    for (int i = 0; i < 10000; ++i) {
+        word = random.nextWord();
+    }
+    EXPECT_EQ(word, 4123659995u);
+}
+
+TEST(DiceRandomTest, ConstructionSkipsThirtySevenWords) {
+    DiceRandom random(5489u);
+    EXPECT_EQ(random.nextWord(), 3772830893u);
+    EXPECT_EQ(random.nextWord(), 4120988587u);
+}
+
+struct SeededDraws {
+    std::uint32_t seed;
+    std::int32_t testDraw;
+    std::vector<std::int32_t> sixSidedFaces;
+};
+
+class DiceRandomSeededTest : public ::testing::TestWithParam<SeededDraws> {};
+
+TEST_P(DiceRandomSeededTest, TestDrawThenFiveSixSidedFaces) {
+    DiceRandom random(GetParam().seed);
+    EXPECT_EQ(random.uniformInt(0, 99), GetParam().testDraw);
+    std::vector<std::int32_t> faces;
+    for (int i = 0; i < 5; ++i) {
+        faces.push_back(random.uniformInt(1, 6));
+    }
+    EXPECT_EQ(faces, GetParam().sixSidedFaces);
+}
+
+INSTANTIATE_TEST_SUITE_P(KnownSeeds, DiceRandomSeededTest,
+                         ::testing::Values(SeededDraws{1, 93, {2, 5, 5, 5, 6}}, SeededDraws{0, 14, {6, 6, 6, 3, 5}}));
+
+TEST(DiceRandomTest, DegenerateRangesDoNotDraw) {
+    DiceRandom random(42);
+    DiceRandom untouched(42);
+    EXPECT_EQ(random.uniformInt(1, 1), 1);
+    EXPECT_EQ(random.uniformInt(5, 4), DiceRandom::kEmptyRange);
+    EXPECT_EQ(DiceRandom::kEmptyRange, -2147483647 - 1);
+    EXPECT_EQ(random.nextWord(), untouched.nextWord());
+}
+
+TEST(DiceRandomTest, ScaleWordCoversTheRangeEnds) {
+    struct Case {
+        std::uint32_t word;
+        std::int32_t min, max, face;
+    };
+    const Case cases[] = {
+        {0xffffffffu, 0, 99, 99},   // never 100
+        {0u, 0, 99, 0},
+        {0u, 1, 6, 1},
+        {0xffffffffu, 1, 6, 6},
+        {0x80000000u, 1, 2, 2},     // exactly half way is the upper face
+        {0x7fffffffu, 1, 2, 1},
+        {0xffffffffu, 1, 2147483647, 2147483647},
+        {0u, 1, 2147483647, 1},
+        // Negative ranges truncate toward zero: min only from word 0.
+        {0u, -3, 3, -3},
+        {1u << 28, -3, 3, -2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DiceRandom::scaleWord(c.word, c.min, c.max), c.face)
+            << "word " << c.word << " in [" << c.min << ", " << c.max << "]";
+    }
+}
+
+TEST(DiceRandomTest, NextUnitIsTheWordOverTwoToThe32) {
+    DiceRandom a(3), b(3);
+    for (int i = 0; i < 1000; ++i) {
+        const double unit = a.nextUnit();
+        ASSERT_EQ(unit, static_cast<double>(b.nextWord()) / 4294967296.0);
+        ASSERT_LT(unit, 1.0);
+    }
+}
+
+}  // namespace
+}  // namespace talorvex

@@ -1,0 +1,47 @@
+#include "plugin/host_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace talorvex {
+namespace {
+
+// What the table's log entry received, for the one test below.
+std::vector<std::string> g_logged;
+
+extern "C" unsigned int recordLog(const char* message, int level, const char* channel, std::uint64_t logId) {
+    g_logged.push_back(std::string(message) + "|" + std::to_string(level) + "|" + channel + "|" +
+                       std::to_string(logId));
+    return 0;
+}
+
+extern "C" unsigned int acceptChannelText(std::uint64_t, const char*, std::uint64_t, const char* returnCode) {
+    return returnCode == nullptr ? 0u : 99u;
+}
+
+TEST(TableHostTest, MissingEntriesAreFailuresNotCrashes) {
+    const HostFunctions empty{};
+    TableHost host(empty);
+    ClientId id = 0;
+    host.log("nowhere to go", 1);
+    EXPECT_NE(host.sendPrivateText(1, "x", 2), 0u);
+    EXPECT_NE(host.sendChannelText(1, "x", 2), 0u);
+    EXPECT_NE(host.sendServerText(1, "x"), 0u);
+    EXPECT_NE(host.getOwnClientId(1, &id), 0u);
+}
+
+TEST(TableHostTest, LogsAtLevelOneUnderPluginAndSendsWithoutReturnCode) {
+    HostFunctions table{};
+    table.hostLog = recordLog;
+    table.hostSendChannelText = acceptChannelText;
+    TableHost host(table);
+    g_logged.clear();
+    host.log("Error querying client ID", 0xfedcba9876543210ull);
+    EXPECT_EQ(g_logged, std::vector<std::string>{"Error querying client ID|1|Plugin|18364758544493064720"});
+    EXPECT_EQ(host.sendChannelText(1, "x", 2), 0u);
+}
+
+}  // namespace
+}  // namespace talorvex

@@ -1,0 +1,146 @@
+#include "dice/message_handler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_host.h"
+#include "trace_capture.h"
+
+namespace talorvex {
+namespace {
+
+using testing::HostCall;
+using testing::HostCallKind;
+using testing::RecordingHost;
+
+constexpr ConnectionId kConnection = 0x100000001ull;
+constexpr ClientId kSender = 42;
+
+class MessageHandlerTest : public ::testing::Test {
+protected:
+    // Seed 1 after the start-up draw gives d6 faces 2, 5, 5, 5, 6.
+    MessageHandlerTest() : random_(1) { random_.uniformInt(0, 99); }
+
+    void send(std::uint16_t targetMode, const char* message, int ignoredFlag = 0) {
+        const TextMessage event{kConnection, targetMode, 9, kSender, "alice", "uid", message, ignoredFlag};
+        handleTextMessage(event, random_, host_, trace_.trace());
+    }
+
+    DiceRandom random_;
+    RecordingHost host_;
+    testing::TraceCapture trace_;
+};
+
+TEST_F(MessageHandlerTest, RepliesTheWayTheMessageCame) {
+    send(kTargetChannel, "(1d6)");
+    send(kTargetServer, "(1d6+1)");
+    send(kTargetPrivate, "(1d6-1)");
+    const std::vector<HostCall> expected{
+        {HostCallKind::SendChannel, kConnection, "[B]{1D6}[/B] = [2] = 2", kSender},
+        {HostCallKind::SendServer, kConnection, "[B]{1D6}[/B] = [5] = 5 + 1 = 6", 0},
+        {HostCallKind::GetOwnClientId, kConnection, "", 7},
+        {HostCallKind::SendPrivate, kConnection, "[B]{1D6}[/B] = [5] = 5 - 1 = 4", kSender},
+    };
+    EXPECT_EQ(host_.calls, expected) << host_;
+}
+
+TEST_F(MessageHandlerTest, LeavesAloneWhatIsNotADiceRequest) {
+    const char* messages[] = {"", "hello (1d6)", " (1d6)", "(d6)", "(2147483648d6)", "(1001d6)", "(1d6"};
+    for (const char* message : messages) {
+        send(kTargetChannel, message);
+    }
+    send(kTargetChannel, "(1d6)", 1);
+    send(kTargetChannel, nullptr);
+    EXPECT_TRUE(host_.calls.empty()) << host_;
+    EXPECT_NE(trace_.text().find("PLUGIN: onTextMessageEvent 4294967297 2 42 alice (1d6) 1\n"), std::string::npos);
+}
+
+TEST_F(MessageHandlerTest, UnknownTargetModesRollButSendNothing) {
+    send(0, "(1d6)");
+    send(4, "(1d6)(1d6)");
+    EXPECT_TRUE(host_.calls.empty()) << host_;
+    const std::string trace = trace_.text();
+    EXPECT_NE(trace.find(">[B]{1D6}[/B] = [2] = 2<\n"), std::string::npos);
+    EXPECT_NE(trace.find("More!"), std::string::npos) << "the continuation runs after an unknown mode";
+}
+
+TEST_F(MessageHandlerTest, BackToBackCommandsGetOneReplyEach) {
+    send(kTargetChannel, "(1d6)(2d6+1)(1d6)");
+    ASSERT_EQ(host_.calls.size(), 3u) << host_;
+    EXPECT_EQ(host_.calls[1].text, "[B]{2D6}[/B] = [5, 5] = 10 + 1 = 11");
+    const std::string trace = trace_.text();
+    EXPECT_NE(trace.find("<\nMore!PLUGIN: onTextMessageEvent 4294967297 2 42 alice (2d6+1)(1d6) 0\n"),
+              std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find("More!PLUGIN: onTextMessageEvent 4294967297 2 42 alice (1d6) 0\n"), std::string::npos);
+}
+
+TEST_F(MessageHandlerTest, TextAfterACommandEndsTheMessage) {
+    for (const char* message : {"(1d6) (2d8)", "(1d6)text(1d4)"}) {
+        host_.calls.clear();
+        send(kTargetChannel, message);
+        EXPECT_EQ(host_.calls.size(), 1u) << message << "\n" << host_;
+    }
+    send(kTargetChannel, "(1d6)");
+    EXPECT_EQ(trace_.text().find("More!PLUGIN: onTextMessageEvent 4294967297 2 42 alice (1d6) 0"), std::string::npos);
+}
+
+TEST_F(MessageHandlerTest, ARefusedCommandEndsTheMessage) {
+    send(kTargetChannel, "(1d6)(1001d6)(1d6)");
+    EXPECT_EQ(host_.calls.size(), 1u) << host_;
+    EXPECT_TRUE(trace_.text().ends_with("pos: 7, is: ) or 41\nRefused: 1001 dice asked for, at most 1000 are rolled\n"))
+        << trace_.text();
+}
+
+TEST_F(MessageHandlerTest, FailedSendsAreLoggedAndTheMessageGoesOn) {
+    host_.failSends = true;
+    send(kTargetChannel, "(1d6)(1d6)");
+    send(kTargetServer, "(1d6)");
+    send(kTargetPrivate, "(1d6)");
+    const auto logs = [&] {
+        std::vector<std::string> lines;
+        for (const HostCall& call : host_.calls) {
+            if (call.kind == HostCallKind::Log) {
+                EXPECT_EQ(call.connectionId, kConnection);
+                lines.push_back(call.text);
+            }
+        }
+        return lines;
+    }();
+    EXPECT_EQ(logs, (std::vector<std::string>{"Error requesting send text message to channel",
+                                              "Error requesting send text message to channel",
+                                              "Error requesting send text message to channel",
+                                              "Error requesting send text message"}))
+        << host_;
+}
+
+TEST_F(MessageHandlerTest, FailedOwnIdQueryEndsTheWholeMessage) {
+    host_.failOwnId = true;
+    send(kTargetPrivate, "(1d6)(1d6)");
+    const std::vector<HostCall> expected{
+        {HostCallKind::GetOwnClientId, kConnection, "", 0},
+        {HostCallKind::Log, kConnection, "Error querying own client id", 0},
+    };
+    EXPECT_EQ(host_.calls, expected) << host_;
+    EXPECT_EQ(trace_.text().find("More!"), std::string::npos);
+}
+
+TEST_F(MessageHandlerTest, NullNameIsTracedAsEmpty) {
+    const TextMessage event{kConnection, kTargetChannel, 9, kSender, nullptr, nullptr, "x", 0};
+    handleTextMessage(event, random_, host_, trace_.trace());
+    EXPECT_EQ(trace_.text(), "PLUGIN: onTextMessageEvent 4294967297 2 42  x 0\n");
+}
+
+TEST_F(MessageHandlerTest, LongChainsOfCommandsAreAllAnswered) {
+    std::string message;
+    for (int i = 0; i < 20000; ++i) {
+        message += "(1d1)";
+    }
+    const TextMessage event{kConnection, kTargetChannel, 9, kSender, "alice", "uid", message.c_str(), 0};
+    handleTextMessage(event, random_, host_, Trace());
+    EXPECT_EQ(host_.calls.size(), 20000u);
+}
+
+}  // namespace
+}  // namespace talorvex
