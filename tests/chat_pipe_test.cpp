@@ -1,1 +1,92 @@
+// Drives the terminal host through a pipe, as a script would.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct ChatRun {
+    int status;
+    std::string output;  // standard output and standard error
+};
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+ChatRun runChat(const std::string& arguments, const std::string& input) {
+    const std::string inputPath = ::testing::TempDir() + "talorvex_chat_input.txt";
+    std::ofstream(inputPath) << input;
+    std::string command = std::string(TALORVEX_EMULATOR) + " " + quoted(TALORVEX_CHAT_PATH) + " " + arguments +
+                          " < " + quoted(inputPath) + " 2>&1";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ChatRun run{-1, ""};
+    if (pipe == nullptr) {
+        return run;
+    }
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
+        run.output.append(chunk, n);
+    }
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(ChatPipeTest, AScriptedSessionInRawMode) {
+    const std::string tracePath = ::testing::TempDir() + "talorvex_chat_trace.txt";
+    const ChatRun run = runChat("--raw --module " + quoted(TALORVEX_MODULE_PATH) + " --trace " + quoted(tracePath),
+                            "(1d1+2)\n/private\n(2d1)\n/nick alice\n/server\n(1d1)(1d1)\n/bogus\nhello\n/quit\n(1d1)\n");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const char* expectedLines[] = {
+        "Loaded Talorvex 1.0.4 by Quillmarrow (plugin interface 7)\n",
+        "[private] you -> you (via Talorvex): This is your private dice rolling area.\n",
+        "[channel] you: (1d1+2)\n",
+        "[channel] you (via Talorvex): [B]{1D1}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR]] = 1 + 2 = 3\n",
+        "[private] you -> you (via Talorvex): [B]{2D1}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR], "
+        "[COLOR=#ff0000][B]1[/B][/COLOR]] = 2\n",
+        "[server] alice: (1d1)(1d1)\n",
+        "-- unknown command /bogus; /help lists the commands\n",
+        "[server] alice: hello\n",
+    };
+    std::size_t from = 0;
+    for (const char* line : expectedLines) {
+        const std::size_t at = run.output.find(line, from);
+        ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << line << "in:\n" << run.output;
+        from = at;
+    }
+    const std::string serverReply = "[server] you (via Talorvex): [B]{1D1}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR]] = 1\n";
+    EXPECT_NE(run.output.find(serverReply + serverReply), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("\x1b["), std::string::npos) << "raw mode shows no terminal codes";
+    EXPECT_EQ(run.output.find("PLUGIN:"), std::string::npos) << "the trace stays out of the chat";
+    EXPECT_EQ(run.output.find("[channel] you: (1d1)\n"), std::string::npos) << "nothing is read after /quit";
+
+    const std::string trace = slurp(tracePath);
+    EXPECT_NE(trace.find("RandomNumber Test: "), std::string::npos) << trace;
+    EXPECT_NE(trace.find("More!PLUGIN: onTextMessageEvent 1 3 2 alice (1d1) 0\n"), std::string::npos) << trace;
+}
+
+TEST(ChatPipeTest, BadUseGetsOneClearLine) {
+    const ChatRun unknownOption = runChat("--colour", "");
+    EXPECT_EQ(unknownOption.status, 2);
+    EXPECT_EQ(unknownOption.output, "talorvex-chat: unknown option --colour (try --help)\n");
+
+    const ChatRun missingModule = runChat("--module /nonexistent/talorvex.so", "");
+    EXPECT_EQ(missingModule.status, 1);
+    EXPECT_TRUE(missingModule.output.starts_with("talorvex-chat: cannot load the module /nonexistent/talorvex.so"))
+        << missingModule.output;
+    EXPECT_EQ(missingModule.output.find('\n'), missingModule.output.size() - 1) << missingModule.output;
+
+    // A library that is not a plug-in: the first missing export is named.
+    const ChatRun notAPlugin = runChat("--module libm.so.6", "");
+    EXPECT_EQ(notAPlugin.status, 1);
+    EXPECT_EQ(notAPlugin.output, "talorvex-chat: the module libm.so.6 does not export ts3plugin_name\n");
+}
+
+}  // namespace

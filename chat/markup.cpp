@@ -1,0 +1,82 @@
+#include "chat/markup.h"
+
+#include <charconv>
+#include <vector>
+
+namespace talorvex::chat {
+
+namespace {
+
+struct Colour {
+    int red, green, blue;
+};
+
+bool parseColour(std::string_view hex, Colour& colour) {
+    if (hex.size() != 7 || hex[0] != '#') {
+        return false;
+    }
+    int channels[3];
+    for (int i = 0; i < 3; ++i) {
+        const char* first = hex.data() + 1 + 2 * i;
+        const auto parsed = std::from_chars(first, first + 2, channels[i], 16);
+        if (parsed.ec != std::errc() || parsed.ptr != first + 2) {
+            return false;
+        }
+    }
+    colour = {channels[0], channels[1], channels[2]};
+    return true;
+}
+
+// Terminal state after a tag: reset, then bold and the innermost colour.
+void appendStyle(std::string& out, int boldDepth, const std::vector<Colour>& colours) {
+    out += "\x1b[0m";
+    if (boldDepth > 0) {
+        out += "\x1b[1m";
+    }
+    if (!colours.empty()) {
+        const Colour& c = colours.back();
+        out += "\x1b[38;2;" + std::to_string(c.red) + ";" + std::to_string(c.green) + ";" + std::to_string(c.blue) + "m";
+    }
+}
+
+}  // namespace
+
+std::string renderMarkup(std::string_view text) {
+    std::string out;
+    int boldDepth = 0;
+    std::vector<Colour> colours;
+    std::size_t position = 0;
+    while (position < text.size()) {
+        const std::size_t open = text.find('[', position);
+        const std::size_t close = open == std::string_view::npos ? open : text.find(']', open);
+        if (close == std::string_view::npos) {
+            out += text.substr(position);
+            break;
+        }
+        out += text.substr(position, open - position);
+        const std::string_view tag = text.substr(open + 1, close - open - 1);
+        Colour colour{};
+        if (tag == "B") {
+            ++boldDepth;
+        } else if (tag == "/B" && boldDepth > 0) {
+            --boldDepth;
+        } else if (tag.starts_with("COLOR=") && parseColour(tag.substr(6), colour)) {
+            colours.push_back(colour);
+        } else if (tag == "/COLOR" && !colours.empty()) {
+            colours.pop_back();
+        } else {
+            // Not a tag we know: the "[" is text, and scanning goes on after it.
+            out += '[';
+            position = open + 1;
+            continue;
+        }
+        appendStyle(out, boldDepth, colours);
+        position = close + 1;
+    }
+    if (boldDepth > 0 || !colours.empty()) {
+        out += "\x1b[0m";
+    }
+    return out;
+}
+
+}  // namespace talorvex::chat

@@ -1,0 +1,44 @@
+#include "chat/options.h"
+
+namespace talorvex::chat {
+
+const char* const kUsage =
+    "usage: talorvex-chat [--module PATH] [--trace FILE] [--raw]\n"
+    "  --module PATH  the module to load (default: talorvex.so next to this program)\n"
+    "  --trace FILE   write the module's trace to FILE (default: hidden)\n"
+    "  --raw          show the reply markup as text instead of bold and colour\n"
+    "Type a chat message, or /help for the commands.\n";
+
+std::optional<Options> parseOptions(const std::vector<std::string>& arguments, std::string& error) {
+    Options options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const auto value = [&](std::string& into) {
+            if (i + 1 >= arguments.size()) {
+                error = "option " + argument + " needs a value";
+                return false;
+            }
+            into = arguments[++i];
+            return true;
+        };
+        if (argument == "--module") {
+            if (!value(options.modulePath)) {
+                return std::nullopt;
+            }
+        } else if (argument == "--trace") {
+            if (!value(options.traceFile)) {
+                return std::nullopt;
+            }
+        } else if (argument == "--raw") {
+            options.raw = true;
+        } else if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else {
+            error = "unknown option " + argument + " (try --help)";
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+}  // namespace talorvex::chat

@@ -1,0 +1,22 @@
+// The terminal host's command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace talorvex::chat {
+
+struct Options {
+    std::string modulePath;  // empty: the module next to this program
+    std::string traceFile;   // empty: the module's trace is hidden
+    bool raw = false;        // show markup as text even on a terminal
+    bool help = false;
+};
+
+// Empty, with the reason in error, when the arguments make no sense.
+std::optional<Options> parseOptions(const std::vector<std::string>& arguments, std::string& error);
+
+extern const char* const kUsage;
+
+}  // namespace talorvex::chat

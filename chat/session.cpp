@@ -1,0 +1,169 @@
+#include "chat/session.h"
+
+#include <limits>
+
+#include "chat/markup.h"
+
+namespace talorvex::chat {
+
+namespace {
+
+constexpr const char* kHelp =
+    "Type a line to send it as a chat message; dice commands look like (3d6+4).\n"
+    "  /channel      send to the channel (the default)\n"
+    "  /private      send privately to you, as in the private dice rolling area\n"
+    "  /server       send to the whole server\n"
+    "  /nick NAME    send as NAME from now on (you are \"you\")\n"
+    "  /help         this list\n"
+    "  /quit         leave (so does the end of input)\n";
+
+const char* targetLabel(Target target) {
+    switch (target) {
+    case Target::Private: return "private";
+    case Target::Channel: return "channel";
+    case Target::Server: return "server";
+    }
+    return "?";
+}
+
+const char* targetDescription(Target target) {
+    switch (target) {
+    case Target::Private: return "you privately (the private dice rolling area)";
+    case Target::Channel: return "the channel";
+    case Target::Server: return "the whole server";
+    }
+    return "?";
+}
+
+std::string trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) {
+        return "";
+    }
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+}  // namespace
+
+ChatSession::ChatSession(const PluginExports& module, std::FILE* out, bool render)
+    : module_(module), out_(out), render_(render) {}
+
+void ChatSession::start() {
+    std::fprintf(out_, "Loaded %s %s by %s (plugin interface %d)\n", module_.name(), module_.version(),
+                 module_.author(), module_.apiVersion());
+    std::fprintf(out_, "%s\n", module_.description());
+    module_.setFunctionPointers(makeClientTable(*this));
+    module_.init();
+    notice("connected as \"you\" on connection 1; messages go to the channel; /help lists the commands");
+    for (int status = 1; status <= 4; ++status) {
+        module_.onConnectStatusChangeEvent(kConnection, status);
+    }
+}
+
+void ChatSession::finish() {
+    module_.onConnectStatusChangeEvent(kConnection, 0);
+    module_.shutdown();
+    std::fflush(out_);
+}
+
+std::string ChatSession::prompt() const { return std::string("[") + targetLabel(target_) + "] " + senderName_ + "> "; }
+
+bool ChatSession::handleLine(const std::string& rawLine, bool echo) {
+    std::string line = rawLine;
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    if (line.starts_with("/")) {
+        handleCommand(trimmed(line));
+    } else if (!line.empty()) {
+        sendMessage(line, echo);
+    }
+    std::fflush(out_);
+    return !quit_;
+}
+
+void ChatSession::sendMessage(const std::string& text, bool echo) {
+    if (echo) {
+        show(targetLabel(target_), target_ == Target::Private ? senderName_ + " -> you" : senderName_, text, false);
+    }
+    const std::uint16_t toId = target_ == Target::Private ? kOwnId : 0;
+    module_.onTextMessageEvent(kConnection, static_cast<std::uint16_t>(target_), toId, senderId_,
+                               senderName_.c_str(), ("uid-" + senderName_).c_str(), text.c_str(), 0);
+}
+
+void ChatSession::handleCommand(const std::string& line) {
+    const std::size_t space = line.find(' ');
+    const std::string command = line.substr(0, space);
+    const std::string argument = space == std::string::npos ? "" : trimmed(line.substr(space + 1));
+    if (command == "/quit") {
+        quit_ = true;
+    } else if (command == "/help") {
+        std::fputs(kHelp, out_);
+    } else if (command == "/private" || command == "/channel" || command == "/server") {
+        target_ = command == "/private" ? Target::Private : command == "/channel" ? Target::Channel : Target::Server;
+        notice(std::string("messages now go to ") + targetDescription(target_));
+    } else if (command == "/nick") {
+        if (argument.empty() || argument.find(' ') != std::string::npos) {
+            notice("/nick needs one name, for example /nick alice");
+        } else {
+            setSender(argument);
+        }
+    } else {
+        notice("unknown command " + command + "; /help lists the commands");
+    }
+}
+
+void ChatSession::setSender(const std::string& name) {
+    auto [entry, added] = ids_.try_emplace(name, static_cast<std::uint16_t>(ids_.size() + 1));
+    senderName_ = name;
+    senderId_ = entry->second;
+    notice("you are now sending as " + name + (added ? " (a new client, id " : " (client id ") +
+           std::to_string(senderId_) + ")");
+}
+
+std::string ChatSession::nameOf(std::uint16_t id) const {
+    for (const auto& [name, knownId] : ids_) {
+        if (knownId == id) {
+            return name;
+        }
+    }
+    return "client " + std::to_string(id);
+}
+
+void ChatSession::show(const std::string& where, const std::string& who, const std::string& text, bool fromModule) {
+    const std::string shown = render_ ? renderMarkup(text) : text;
+    std::fprintf(out_, "[%s] %s%s: %s\n", where.c_str(), who.c_str(), fromModule ? " (via Talorvex)" : "",
+                 shown.c_str());
+}
+
+void ChatSession::notice(const std::string& text) {
+    std::fprintf(out_, render_ ? "\x1b[2m-- %s\x1b[0m\n" : "-- %s\n", text.c_str());
+}
+
+void ChatSession::log(const std::string& message, int level, const std::string& channel, std::uint64_t logId) {
+    std::fprintf(out_, render_ ? "\x1b[33m** log [%s, level %d, connection %llu] %s\x1b[0m\n"
+                               : "** log [%s, level %d, connection %llu] %s\n",
+                 channel.c_str(), level, static_cast<unsigned long long>(logId), message.c_str());
+}
+
+unsigned int ChatSession::sendPrivate(std::uint64_t, const std::string& text, std::uint16_t recipient) {
+    show("private", "you -> " + nameOf(recipient), text, true);
+    return 0;
+}
+
+unsigned int ChatSession::sendChannel(std::uint64_t, const std::string& text, std::uint64_t) {
+    show("channel", "you", text, true);
+    return 0;
+}
+
+unsigned int ChatSession::sendServer(std::uint64_t, const std::string& text) {
+    show("server", "you", text, true);
+    return 0;
+}
+
+unsigned int ChatSession::ownClientId(std::uint64_t, std::uint16_t& id) {
+    id = kOwnId;
+    return 0;
+}
+
+}  // namespace talorvex::chat

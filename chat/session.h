@@ -1,0 +1,61 @@
+// One chat session with the loaded module: the person at the terminal types
+// messages as the current sender to the current target, and sees the
+// conversation, the module's replies and the host log as a transcript.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "chat/client_table.h"
+#include "chat/module_loader.h"
+
+namespace talorvex::chat {
+
+enum class Target : std::uint16_t { Private = 1, Channel = 2, Server = 3 };
+
+class ChatSession final : public ClientServices {
+public:
+    static constexpr std::uint64_t kConnection = 1;
+    static constexpr std::uint16_t kOwnId = 1;
+
+    // out receives the transcript; render shows markup as bold and colour.
+    ChatSession(const PluginExports& module, std::FILE* out, bool render);
+
+    // Shows who the module is, hands it the table, starts it, and brings the
+    // connection up.
+    void start();
+    // One typed line: a chat message or a /command. False means leave.
+    bool handleLine(const std::string& line, bool echo);
+    // Takes the connection down and stops the module.
+    void finish();
+
+    std::string prompt() const;
+
+    // The client's services, as the module reaches them through the table.
+    void log(const std::string& message, int level, const std::string& channel, std::uint64_t logId) override;
+    unsigned int sendPrivate(std::uint64_t connectionId, const std::string& text, std::uint16_t recipient) override;
+    unsigned int sendChannel(std::uint64_t connectionId, const std::string& text, std::uint64_t channel) override;
+    unsigned int sendServer(std::uint64_t connectionId, const std::string& text) override;
+    unsigned int ownClientId(std::uint64_t connectionId, std::uint16_t& id) override;
+
+private:
+    void sendMessage(const std::string& text, bool echo);
+    void handleCommand(const std::string& line);
+    void setSender(const std::string& name);
+    std::string nameOf(std::uint16_t id) const;
+    void show(const std::string& where, const std::string& who, const std::string& text, bool fromModule);
+    void notice(const std::string& text);
+
+    const PluginExports& module_;
+    std::FILE* out_;
+    bool render_;
+    Target target_ = Target::Channel;
+    std::string senderName_ = "you";
+    std::uint16_t senderId_ = kOwnId;
+    std::map<std::string, std::uint16_t> ids_{{"you", kOwnId}};
+    bool quit_ = false;
+};
+
+}  // namespace talorvex::chat

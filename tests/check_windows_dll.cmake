@@ -1,0 +1,65 @@
+# Reads the DLL's headers with the cross toolchain's objdump and checks what
+# a user's client will rely on: a 32-bit x86 PE file, exactly the 13 plug-in
+# functions exported under their plain names, and no imports beyond the
+# system's own DLLs (the C and C++ runtimes are inside).
+#   cmake -DDLL=talorvex.dll -DOBJDUMP=i686-w64-mingw32-objdump -P check_windows_dll.cmake
+set(expected_exports
+  ts3plugin_apiVersion ts3plugin_author ts3plugin_commandKeyword ts3plugin_configure
+  ts3plugin_description ts3plugin_init ts3plugin_name ts3plugin_offersConfigure
+  ts3plugin_onConnectStatusChangeEvent ts3plugin_onTextMessageEvent
+  ts3plugin_setFunctionPointers ts3plugin_shutdown ts3plugin_version)
+set(system_dlls KERNEL32.dll msvcrt.dll USER32.dll ADVAPI32.dll)
+
+execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE headers RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "objdump could not read ${DLL}")
+endif()
+
+set(problems "")
+if(NOT headers MATCHES "file format pei-i386")
+  string(APPEND problems "\n  not a PE32 file for Intel 80386")
+endif()
+if(NOT headers MATCHES "Magic[ \t]+010b")
+  string(APPEND problems "\n  the optional header is not PE32 (magic 010b)")
+endif()
+
+# Export names: the rows under "[Ordinal/Name Pointer] Table".
+string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n[^\n]*(\n[^\n]+)*" export_part "${headers}")
+string(REGEX MATCHALL "\\[ *[0-9]+\\] [^\n]+" export_rows "${export_part}")
+set(exports "")
+foreach(row IN LISTS export_rows)
+  string(REGEX REPLACE "\\[ *[0-9]+\\] " "" name "${row}")
+  string(STRIP "${name}" name)
+  list(APPEND exports "${name}")
+endforeach()
+list(SORT exports)
+set(sorted_expected ${expected_exports})
+list(SORT sorted_expected)
+if(NOT exports STREQUAL sorted_expected)
+  string(APPEND problems "\n  exports are [${exports}]\n  expected    [${sorted_expected}]")
+endif()
+
+string(REGEX MATCHALL "DLL Name: [^\n]+" import_rows "${headers}")
+set(imports "")
+foreach(row IN LISTS import_rows)
+  string(REPLACE "DLL Name: " "" name "${row}")
+  string(STRIP "${name}" name)
+  list(APPEND imports "${name}")
+  string(TOLOWER "${name}" lower)
+  set(allowed FALSE)
+  foreach(system IN LISTS system_dlls)
+    string(TOLOWER "${system}" system_lower)
+    if(lower STREQUAL system_lower)
+      set(allowed TRUE)
+    endif()
+  endforeach()
+  if(NOT allowed)
+    string(APPEND problems "\n  imports ${name}, which is not a system DLL")
+  endif()
+endforeach()
+
+if(problems)
+  message(FATAL_ERROR "${DLL} is not what a client can load:${problems}")
+endif()
+file(SIZE ${DLL} size)
+message(STATUS "${DLL}: PE32 i386, ${size} bytes; exports [${exports}]; imports [${imports}]")

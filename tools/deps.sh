@@ -1,0 +1,26 @@
+# Debian packages the project's builds need, and a way to make sure they are
+# there. Sourced by the scripts in this folder.
+
+# Everything the whole test run needs: the native build, the 32-bit build
+# under emulation, the Windows cross build and the clang fuzz build.
+TALORVEX_TEST_PACKAGES=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev g++-multilib qemu-user g++-mingw-w64-i686)
+# Enough to build and start the terminal host.
+TALORVEX_CHAT_PACKAGES=(cmake ninja-build g++ googletest libgtest-dev)
+
+# Installs what is missing when running as root; otherwise names it and fails.
+talorvex_require_packages() {
+  local missing=() package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
+    echo "Installing ${missing[*]} ..."
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null \
+      || { echo "could not install: ${missing[*]}" >&2; return 1; }
+  else
+    echo "Missing packages; install them with: sudo apt-get install ${missing[*]}" >&2
+    return 1
+  fi
+}
