@@ -33,8 +33,17 @@ void appendStyle(std::string& out, int boldDepth, const std::vector<Colour>& col
     if (boldDepth > 0) {
         out += "\x1b[1m";
     }
-    if (!colours.empty()) {
-        const Colour& c = colours.back();
+    if (colours.empty()) {
+        return;
+    }
+    // The module's two face colours get the basic terminal colours, which
+    // every terminal shows; any other colour is asked for exactly.
+    const Colour& c = colours.back();
+    if (c.red == 0xff && c.green == 0 && c.blue == 0) {
+        out += "\x1b[31m";
+    } else if (c.red == 0 && c.green == 0xaa && c.blue == 0) {
+        out += "\x1b[32m";
+    } else {
         out += "\x1b[38;2;" + std::to_string(c.red) + ";" + std::to_string(c.green) + ";" + std::to_string(c.blue) + "m";
     }
 }

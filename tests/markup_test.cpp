@@ -1,0 +1,30 @@
+#include "chat/markup.h"
+
+#include <gtest/gtest.h>
+
+namespace talorvex::chat {
+namespace {
+
+TEST(MarkupTest, ShowsBoldAndTheFaceColoursOnATerminal) {
+    struct Case {
+        const char* markup;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"[B]{1D6}[/B] = [3] = 3", "\x1b[0m\x1b[1m{1D6}\x1b[0m = [3] = 3"},
+        {"[[COLOR=#ff0000][B]1[/B][/COLOR], [COLOR=#00AA00][B]6[/B][/COLOR]]",
+         "[\x1b[0m\x1b[31m\x1b[0m\x1b[1m\x1b[31m1\x1b[0m\x1b[31m\x1b[0m, \x1b[0m\x1b[32m\x1b[0m\x1b[1m\x1b[32m6\x1b[0m"
+         "\x1b[32m\x1b[0m]"},
+        {"[COLOR=#102030]x[/COLOR]", "\x1b[0m\x1b[38;2;16;32;48mx\x1b[0m"},
+        // Not tags: shown as typed.
+        {"[b] [/B] [COLOR=red] [/COLOR] [", "[b] [/B] [COLOR=red] [/COLOR] ["},
+        // Left open: the style is reset at the end.
+        {"[B]x", "\x1b[0m\x1b[1mx\x1b[0m"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(renderMarkup(c.markup), c.shown) << c.markup;
+    }
+}
+
+}  // namespace
+}  // namespace talorvex::chat
