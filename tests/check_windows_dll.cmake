@@ -3,11 +3,7 @@
 # functions exported under their plain names, and no imports beyond the
 # system's own DLLs (the C and C++ runtimes are inside).
 #   cmake -DDLL=talorvex.dll -DOBJDUMP=i686-w64-mingw32-objdump -P check_windows_dll.cmake
-set(expected_exports
-  ts3plugin_apiVersion ts3plugin_author ts3plugin_commandKeyword ts3plugin_configure
-  ts3plugin_description ts3plugin_init ts3plugin_name ts3plugin_offersConfigure
-  ts3plugin_onConnectStatusChangeEvent ts3plugin_onTextMessageEvent
-  ts3plugin_setFunctionPointers ts3plugin_shutdown ts3plugin_version)
+include(${CMAKE_CURRENT_LIST_DIR}/plugin_exports.cmake)
 set(system_dlls KERNEL32.dll msvcrt.dll USER32.dll ADVAPI32.dll)
 
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE headers RESULT_VARIABLE status)
@@ -33,10 +29,8 @@ foreach(row IN LISTS export_rows)
   list(APPEND exports "${name}")
 endforeach()
 list(SORT exports)
-set(sorted_expected ${expected_exports})
-list(SORT sorted_expected)
-if(NOT exports STREQUAL sorted_expected)
-  string(APPEND problems "\n  exports are [${exports}]\n  expected    [${sorted_expected}]")
+if(NOT exports STREQUAL TALORVEX_PLUGIN_EXPORTS)
+  string(APPEND problems "\n  exports are [${exports}]\n  expected    [${TALORVEX_PLUGIN_EXPORTS}]")
 endif()
 
 string(REGEX MATCHALL "DLL Name: [^\n]+" import_rows "${headers}")

@@ -1,0 +1,6 @@
+# The 13 names a host looks up, sorted.
+set(TALORVEX_PLUGIN_EXPORTS
+  ts3plugin_apiVersion ts3plugin_author ts3plugin_commandKeyword ts3plugin_configure
+  ts3plugin_description ts3plugin_init ts3plugin_name ts3plugin_offersConfigure
+  ts3plugin_onConnectStatusChangeEvent ts3plugin_onTextMessageEvent
+  ts3plugin_setFunctionPointers ts3plugin_shutdown ts3plugin_version)
