@@ -1,0 +1,141 @@
+// The whole message handler with a recording host. The first byte chooses
+// the target mode, the ignore flag and which host calls fail; the rest is
+// the message. Beyond not crashing, everything sent must be a correct reply.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "chat/reply_reader.h"
+#include "dice/message_handler.h"
+
+namespace {
+
+using namespace talorvex;
+
+struct Call {
+    char kind;  // 'L'og, 'P'rivate, 'C'hannel, 'S'erver, 'O'wn id
+    std::string text;
+    HostResult result;
+};
+
+class RecordingHost final : public HostApi {
+public:
+    bool failSends = false;
+    bool failOwnId = false;
+    std::vector<Call> calls;
+
+    void log(const char* message, ConnectionId) override { calls.push_back({'L', message, 0}); }
+    HostResult sendPrivateText(ConnectionId, const char* text, ClientId) override { return send('P', text); }
+    HostResult sendChannelText(ConnectionId, const char* text, std::uint64_t) override { return send('C', text); }
+    HostResult sendServerText(ConnectionId, const char* text) override { return send('S', text); }
+    HostResult getOwnClientId(ConnectionId, ClientId* id) override {
+        calls.push_back({'O', "", failOwnId ? 1u : 0u});
+        *id = 1;
+        return failOwnId ? 1u : 0u;
+    }
+
+private:
+    HostResult send(char kind, const char* text) {
+        calls.push_back({kind, text, failSends ? 1u : 0u});
+        return failSends ? 1u : 0u;
+    }
+};
+
+[[noreturn]] void fail(const char* what, const std::string& text) {
+    std::fprintf(stderr, "invariant broken: %s\n  in: %s\n", what, text.c_str());
+    std::abort();
+}
+
+void checkReply(const std::string& text) {
+    const auto reply = chat::readReply(text);
+    if (!reply) {
+        fail("the reply does not read back", text);
+    }
+    if (reply->count != static_cast<std::int64_t>(reply->faces.size())) {
+        fail("the head's count differs from the number of faces", text);
+    }
+    std::int64_t sum = 0;
+    for (const chat::ReadFace& face : reply->faces) {
+        if (face.value < 1 || face.value > reply->sides) {
+            fail("a face lies outside 1..sides", text);
+        }
+        const chat::FaceMark expected = face.value == 1                ? chat::FaceMark::Red
+                                        : face.value == reply->sides ? chat::FaceMark::Green
+                                                                     : chat::FaceMark::None;
+        if (face.mark != expected) {
+            fail("a face is marked wrongly", text);
+        }
+        sum += face.value;
+    }
+    if (sum != reply->sum) {
+        fail("the sum is wrong", text);
+    }
+    const std::int64_t total =
+        reply->hasModifier ? (reply->modifierNegative ? sum - reply->modifier : sum + reply->modifier) : sum;
+    if (reply->total != total || (reply->hasModifier && reply->modifier == 0)) {
+        fail("the total is wrong", text);
+    }
+}
+
+std::FILE* traceSink() {
+    static std::FILE* sink = std::fopen("/dev/null", "w");
+    return sink;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const std::uint8_t control = data[0];
+    std::string message(reinterpret_cast<const char*>(data + 1), size - 1);
+    message = message.substr(0, message.find('\0'));
+
+    RecordingHost host;
+    host.failSends = (control & 0x10) != 0;
+    host.failOwnId = (control & 0x20) != 0;
+    TextMessage event;
+    event.connectionId = 1;
+    event.targetMode = static_cast<std::uint16_t>(control & 0x07);  // 0..7: the three known modes and others
+    event.fromId = 2;
+    event.fromName = "fuzz";
+    event.fromUniqueId = "uid";
+    event.message = message.c_str();
+    event.ignoredFlag = (control & 0x08) != 0 ? 1 : 0;
+    DiceRandom random(control);
+    handleTextMessage(event, random, host, Trace(traceSink()));
+
+    if ((event.ignoredFlag != 0 || !message.starts_with("(")) && !host.calls.empty()) {
+        fail("a message that is no dice request reached the host", message);
+    }
+    std::size_t replies = 0;
+    for (std::size_t i = 0; i < host.calls.size(); ++i) {
+        const Call& call = host.calls[i];
+        if (call.kind == 'P' || call.kind == 'C' || call.kind == 'S') {
+            ++replies;
+            checkReply(call.text);
+            const bool logged = i + 1 < host.calls.size() && host.calls[i + 1].kind == 'L';
+            if (logged != (call.result != 0)) {
+                fail("a send's failure and the log lines do not match", message);
+            }
+        }
+        if (call.kind == 'O' && call.result != 0 &&
+            (i + 2 != host.calls.size() || host.calls[i + 1].kind != 'L')) {
+            fail("a failed own-id query is not the end with one log line", message);
+        }
+        if (call.kind == 'L' && (i == 0 || host.calls[i - 1].result == 0)) {
+            fail("a log line without a failure before it", message);
+        }
+    }
+    std::size_t parentheses = 0;
+    for (const char c : message) {
+        parentheses += c == '(' ? 1 : 0;
+    }
+    if (replies > parentheses) {
+        fail("more replies than opening parentheses", message);
+    }
+    return 0;
+}
