@@ -4,7 +4,7 @@
 # Everything the whole test run needs: the native build, the 32-bit build
 # under emulation, the Windows cross build and the clang fuzz build.
 TALORVEX_TEST_PACKAGES=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev
-  clang-14 libclang-rt-14-dev g++-multilib qemu-user g++-mingw-w64-i686)
+  clang-14 libclang-rt-14-dev g++-multilib qemu-user g++-mingw-w64-i686 valgrind)
 # Enough to build and start the terminal host.
 TALORVEX_CHAT_PACKAGES=(cmake ninja-build g++ googletest libgtest-dev)
 

@@ -1,0 +1,267 @@
+// Where the time of a roll goes. Each case runs beside its floor, the least
+// work that any dice roller doing the same job must do, and the program ends
+// with a table of each figure and its ratio to that floor, both measured in
+// this run: the machines are shared, so ratios are what to compare.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "bench/counting_allocator.h"
+#include "dice/message_handler.h"
+#include "dice/roll.h"
+#include "dice/scanner.h"
+#include "plugin/plugin.h"
+
+namespace {
+
+using namespace talorvex;
+using namespace std::string_view_literals;
+
+constexpr int kDice = 1000;
+
+// ---- 1 and 2: the generator
+
+void BM_Floor_Mt19937Word(benchmark::State& state) {
+    std::mt19937 reference(5489u);
+    for (auto _ : state) {
+        std::uint32_t mixed = 0;
+        for (int i = 0; i < kDice; ++i) {
+            mixed ^= static_cast<std::uint32_t>(reference());
+        }
+        benchmark::DoNotOptimize(mixed);
+    }
+    state.SetItemsProcessed(state.iterations() * kDice);
+}
+BENCHMARK(BM_Floor_Mt19937Word);
+
+void BM_NextWord(benchmark::State& state) {
+    DiceRandom random(5489u);
+    for (auto _ : state) {
+        std::uint32_t mixed = 0;
+        for (int i = 0; i < kDice; ++i) {
+            mixed ^= random.nextWord();
+        }
+        benchmark::DoNotOptimize(mixed);
+    }
+    state.SetItemsProcessed(state.iterations() * kDice);
+}
+BENCHMARK(BM_NextWord);
+
+void BM_UniformInt1to6(benchmark::State& state) {
+    DiceRandom random(5489u);
+    for (auto _ : state) {
+        std::int32_t sum = 0;
+        for (int i = 0; i < kDice; ++i) {
+            sum += random.uniformInt(1, 6);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kDice);
+}
+BENCHMARK(BM_UniformInt1to6);
+
+// ---- 3 and 4: rolling (1000d6) and writing its reply
+
+// The least a roller must do per die: one word, its face as text, and the
+// markup around it; with printDice, also one formatted line per die.
+template <bool printDice>
+void floorRoll(benchmark::State& state) {
+    std::mt19937 reference(1);
+    std::string reply;
+    for (auto _ : state) {
+        reply.clear();
+        reply += "[B]{1000D6}[/B] = ["sv;
+        std::int64_t sum = 0;
+        char buff[24];
+        for (int i = 0; i < kDice; ++i) {
+            const int face = static_cast<int>(static_cast<double>(reference()) * 0x1p-32 * 6.0) + 1;
+            sum += face;
+            if constexpr (printDice) {
+                std::printf("%d, %lld\n", face, static_cast<long long>(sum));
+            }
+            if (i != 0) {
+                reply += ", "sv;
+            }
+            const bool marked = face == 1 || face == 6;
+            if (marked) {
+                reply += face == 1 ? "[COLOR=#ff0000][B]"sv : "[COLOR=#00AA00][B]"sv;
+            }
+            reply.append(buff, std::to_chars(buff, buff + sizeof buff, face).ptr);
+            if (marked) {
+                reply += "[/B][/COLOR]"sv;
+            }
+        }
+        reply += "] = "sv;
+        reply.append(buff, std::to_chars(buff, buff + sizeof buff, sum).ptr);
+        benchmark::DoNotOptimize(reply.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kDice);
+}
+
+void BM_Floor_RollAndReply(benchmark::State& state) { floorRoll<false>(state); }
+BENCHMARK(BM_Floor_RollAndReply);
+
+void BM_Floor_RollAndReplyWithPrintf(benchmark::State& state) { floorRoll<true>(state); }
+BENCHMARK(BM_Floor_RollAndReplyWithPrintf);
+
+void rollAndReply(benchmark::State& state, const Trace& trace) {
+    DiceRandom random(1);
+    const DiceCommand command = scanDiceCommand("(1000d6)", Trace()).command;
+    for (auto _ : state) {
+        const RollResult result = rollDice(command, random, trace);
+        const std::string reply = formatReply(command, result, trace);
+        benchmark::DoNotOptimize(reply.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kDice);
+}
+
+void BM_RollAndReply_NoTrace(benchmark::State& state) { rollAndReply(state, Trace()); }
+BENCHMARK(BM_RollAndReply_NoTrace);
+
+void BM_RollAndReply_Trace(benchmark::State& state) { rollAndReply(state, Trace::standardOutput()); }
+BENCHMARK(BM_RollAndReply_Trace);
+
+// ---- 5: a whole channel message
+
+extern "C" unsigned int acceptText(std::uint64_t, const char*, std::uint64_t, const char*) { return 0; }
+
+class AcceptingHost final : public HostApi {
+public:
+    void log(const char*, ConnectionId) override {}
+    HostResult sendPrivateText(ConnectionId, const char*, ClientId) override { return 0; }
+    HostResult sendChannelText(ConnectionId, const char*, std::uint64_t) override { return 0; }
+    HostResult sendServerText(ConnectionId, const char*) override { return 0; }
+    HostResult getOwnClientId(ConnectionId, ClientId* id) override {
+        *id = 1;
+        return 0;
+    }
+};
+
+void BM_ChannelMessage_Export(benchmark::State& state) {
+    void* module = dlopen(TALORVEX_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        state.SkipWithError("cannot load the module");
+        return;
+    }
+    const auto setFunctionPointers =
+        reinterpret_cast<decltype(&ts3plugin_setFunctionPointers)>(dlsym(module, "ts3plugin_setFunctionPointers"));
+    const auto onText =
+        reinterpret_cast<decltype(&ts3plugin_onTextMessageEvent)>(dlsym(module, "ts3plugin_onTextMessageEvent"));
+    HostFunctions table{};
+    table.hostSendChannelText = acceptText;
+    setFunctionPointers(table);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(onText(1, 2, 0, 5, "alice", "uid", "(3d6+4)", 0));
+    }
+    state.SetItemsProcessed(state.iterations());
+    dlclose(module);
+}
+BENCHMARK(BM_ChannelMessage_Export);
+
+void BM_ChannelMessage_NoTrace(benchmark::State& state) {
+    DiceRandom random(1);
+    AcceptingHost host;
+    const TextMessage event{1, kTargetChannel, 0, 5, "alice", "uid", "(3d6+4)", 0};
+    for (auto _ : state) {
+        handleTextMessage(event, random, host, Trace());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ChannelMessage_NoTrace);
+
+// ---- reporting
+
+class CollectingReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> nanosecondsPerItem;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const auto items = run.counters.find("items_per_second");
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred && items != run.counters.end()) {
+                nanosecondsPerItem[run.benchmark_name()] = 1e9 / items->second.value;
+            }
+        }
+    }
+};
+
+// Allocations made by count calls of what, measured by the counting heap.
+template <class Work>
+double allocationsPer(int count, Work&& what) {
+    const std::size_t before = bench::heapCounts().allocations;
+    for (int i = 0; i < count; ++i) {
+        what();
+    }
+    return static_cast<double>(bench::heapCounts().allocations - before) / count;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The module and the printf cases write to standard output; it goes to
+    // /dev/null, and the report to the terminal through a copy.
+    std::fflush(stdout);
+    const int terminal = dup(STDOUT_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    close(null);
+
+    benchmark::Initialize(&argc, argv);
+    CollectingReporter reporter;
+    std::ostringstream report;
+    reporter.SetOutputStream(&report);
+    reporter.SetErrorStream(&report);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    DiceRandom random(1);
+    AcceptingHost host;
+    const double perDraw = allocationsPer(100000, [&] { benchmark::DoNotOptimize(random.uniformInt(1, 6)); });
+    const auto messageAllocations = [&](const char* message) {
+        const TextMessage event{1, kTargetChannel, 0, 5, "alice", "uid", message, 0};
+        return allocationsPer(1000, [&] { handleTextMessage(event, random, host, Trace::standardOutput()); });
+    };
+    const double perSmallMessage = messageAllocations("(3d6+4)");
+    const double perLargeMessage = messageAllocations("(1000d6)");
+
+    std::fflush(stdout);
+    dup2(terminal, STDOUT_FILENO);
+    close(terminal);
+    std::cout << report.str();
+
+    auto& ns = reporter.nanosecondsPerItem;
+    const auto row = [&](const char* what, const std::string& name, const std::string& floor, const char* goal) {
+        if (ns.count(name) == 0 || ns.count(floor) == 0) {
+            return;
+        }
+        std::printf("%-46s %9.2f ns  floor %9.2f ns  ratio %5.2f  %s\n", what, ns[name], ns[floor],
+                    ns[name] / ns[floor], goal);
+    };
+    std::printf("\nPer item, against its floor in this run:\n");
+    row("1. nextWord vs std::mt19937 (per word)", "BM_NextWord", "BM_Floor_Mt19937Word", "goal <= 1.0");
+    row("2. uniformInt(1, 6) vs one word (per draw)", "BM_UniformInt1to6", "BM_Floor_Mt19937Word", "");
+    row("3. (1000d6) roll + reply, no trace (per die)", "BM_RollAndReply_NoTrace", "BM_Floor_RollAndReply",
+        "goal <= 1.5");
+    row("4. (1000d6) with the trace (per die)", "BM_RollAndReply_Trace", "BM_Floor_RollAndReplyWithPrintf",
+        "goal <= 1.2");
+    if (ns.count("BM_ChannelMessage_Export") != 0 && ns.count("BM_ChannelMessage_NoTrace") != 0) {
+        const double whole = ns["BM_ChannelMessage_Export"];
+        const double withoutTrace = ns["BM_ChannelMessage_NoTrace"];
+        std::printf("5. (3d6+4) channel message through the export: %.1f ns per message; without the trace %.1f ns, "
+                    "so %.0f%% of the time is spent outside printf\n",
+                    whole, withoutTrace, 100.0 * withoutTrace / whole);
+    }
+    std::printf("6. allocations: %.3f per draw, %.1f per (3d6+4) message, %.1f per (1000d6) message\n", perDraw,
+                perSmallMessage, perLargeMessage);
+    return 0;
+}

@@ -1,0 +1,111 @@
+// The cost of one hostile message, by shape and length: time per message,
+// bytes of trace written, and the peak heap while it is handled. Every
+// figure should grow at most linearly with the message and the dice it asks
+// for. Usage: talorvex_message_cost
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/counting_allocator.h"
+#include "dice/message_handler.h"
+
+namespace {
+
+using namespace talorvex;
+
+class QuietHost final : public HostApi {
+public:
+    void log(const char*, ConnectionId) override {}
+    HostResult sendPrivateText(ConnectionId, const char*, ClientId) override { return 0; }
+    HostResult sendChannelText(ConnectionId, const char*, std::uint64_t) override { return 0; }
+    HostResult sendServerText(ConnectionId, const char*) override { return 0; }
+    HostResult getOwnClientId(ConnectionId, ClientId* id) override {
+        *id = 1;
+        return 0;
+    }
+};
+
+// A stream that only counts what the trace writes through it.
+std::size_t g_traceBytes = 0;
+
+ssize_t countWrite(void*, const char*, std::size_t size) {
+    g_traceBytes += size;
+    return static_cast<ssize_t>(size);
+}
+
+std::FILE* countingStream() {
+    static std::FILE* stream = fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, countWrite, nullptr, nullptr});
+    return stream;
+}
+
+std::string repeated(const std::string& piece, std::size_t size) {
+    std::string text;
+    while (text.size() + piece.size() <= size) {
+        text += piece;
+    }
+    return text;
+}
+
+std::string shaped(int shape, std::size_t size) {
+    switch (shape) {
+    case 0: return repeated("(1000d2147483647)", size);
+    case 1: return repeated("(1d1)", size);
+    case 2: return "(" + std::string(size - 1, '7');
+    case 3: return std::string(size, '(');
+    default: {
+        std::mt19937 bytes(static_cast<std::uint32_t>(size));
+        std::string text = "(";
+        while (text.size() < size) {
+            const char c = static_cast<char>(bytes() & 0xff);
+            text += c == '\0' ? ' ' : c;
+        }
+        return text;
+    }
+    }
+}
+
+const char* const kShapes[] = {"back-to-back (1000d2147483647)", "back-to-back (1d1)", "digits after (",
+                               "( repeated", "random bytes after ("};
+
+}  // namespace
+
+int main() {
+    QuietHost host;
+    DiceRandom random(1);
+    const Trace trace(countingStream());
+    std::printf("%-32s %6s %14s %16s %12s %10s\n", "shape", "KiB", "ms/message", "trace bytes", "peak heap", "replies");
+    for (int shape = 0; shape < 5; ++shape) {
+        for (const std::size_t kib : {1u, 8u, 64u}) {
+            const std::string message = shaped(shape, kib * 1024);
+            const TextMessage event{1, kTargetChannel, 0, 5, "alice", "uid", message.c_str(), 0};
+
+            // One counted run, then as many timed runs as fit in a quarter second.
+            std::fflush(countingStream());
+            g_traceBytes = 0;
+            bench::resetHeapPeak();
+            const std::size_t liveBefore = bench::heapCounts().liveBytes;
+            handleTextMessage(event, random, host, trace);
+            std::fflush(countingStream());
+            const std::size_t traceBytes = g_traceBytes;
+            const std::size_t peakHeap = bench::heapCounts().peakBytes - liveBefore;
+
+            int runs = 0;
+            const auto start = std::chrono::steady_clock::now();
+            std::chrono::duration<double, std::milli> elapsed{};
+            do {
+                handleTextMessage(event, random, host, trace);
+                ++runs;
+                elapsed = std::chrono::steady_clock::now() - start;
+            } while (elapsed.count() < 250.0);
+            std::size_t parentheses = 0;
+            for (const char c : message) {
+                parentheses += c == '(' ? 1 : 0;
+            }
+            std::printf("%-32s %6zu %14.3f %16zu %12zu %10s\n", kShapes[shape], kib, elapsed.count() / runs,
+                        traceBytes, peakHeap, shape <= 1 ? std::to_string(parentheses).c_str() : "-");
+        }
+    }
+    return 0;
+}
