@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,8 +79,20 @@ int main(int argc, char** argv) {
         return fail(error, 1);
     }
 
+    std::optional<StatsRequest> statsRequest;
+    if (!options->stats.empty() && !(statsRequest = parseStatsRequest(options->stats, error))) {
+        return fail(error, 2);
+    }
+
     ChatSession session(module->exports(), chat, terminalOut && !options->raw);
     session.start();
+    if (statsRequest) {
+        const bool shown = session.runStats(*statsRequest);
+        session.finish();
+        std::fflush(stdout);
+        std::fclose(chat);
+        return shown ? 0 : 1;
+    }
     std::string line;
     while (true) {
         if (terminalIn) {

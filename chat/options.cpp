@@ -3,10 +3,13 @@
 namespace talorvex::chat {
 
 const char* const kUsage =
-    "usage: talorvex-chat [--module PATH] [--trace FILE] [--raw]\n"
+    "usage: talorvex-chat [--module PATH] [--trace FILE] [--raw] [--stats COMMAND COUNT]\n"
     "  --module PATH  the module to load (default: talorvex.so next to this program)\n"
     "  --trace FILE   write the module's trace to FILE (default: hidden)\n"
     "  --raw          show the reply markup as text instead of bold and colour\n"
+    "  --stats COMMAND COUNT\n"
+    "                 roll COMMAND (such as \"(3d6)\") COUNT times, show how fair the\n"
+    "                 rolls look, and leave\n"
     "Type a chat message, or /help for the commands.\n";
 
 std::optional<Options> parseOptions(const std::vector<std::string>& arguments, std::string& error) {
@@ -29,6 +32,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
             if (!value(options.traceFile)) {
                 return std::nullopt;
             }
+        } else if (argument == "--stats") {
+            std::string command;
+            std::string count;
+            if (!value(command) || !value(count)) {
+                error = "option --stats needs a dice command and a number of rolls";
+                return std::nullopt;
+            }
+            options.stats = command + " " + count;
         } else if (argument == "--raw") {
             options.raw = true;
         } else if (argument == "--help" || argument == "-h") {

@@ -12,6 +12,7 @@ struct Options {
     std::string traceFile;   // empty: the module's trace is hidden
     bool raw = false;        // show markup as text even on a terminal
     bool help = false;
+    std::string stats;  // "COMMAND COUNT": show statistics and leave
 };
 
 // Empty, with the reason in error, when the arguments make no sense.

@@ -1,5 +1,9 @@
 #include "chat/session.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <limits>
 
 #include "chat/markup.h"
@@ -14,6 +18,8 @@ constexpr const char* kHelp =
     "  /private      send privately to you, as in the private dice rolling area\n"
     "  /server       send to the whole server\n"
     "  /nick NAME    send as NAME from now on (you are \"you\")\n"
+    "  /stats (3d6) 100000\n"
+    "                roll a command that many times and compare with fair dice\n"
     "  /help         this list\n"
     "  /quit         leave (so does the end of input)\n";
 
@@ -102,6 +108,13 @@ void ChatSession::handleCommand(const std::string& line) {
     } else if (command == "/private" || command == "/channel" || command == "/server") {
         target_ = command == "/private" ? Target::Private : command == "/channel" ? Target::Channel : Target::Server;
         notice(std::string("messages now go to ") + targetDescription(target_));
+    } else if (command == "/stats") {
+        std::string error;
+        if (const auto request = parseStatsRequest(argument, error)) {
+            runStats(*request);
+        } else {
+            notice(error);
+        }
     } else if (command == "/nick") {
         if (argument.empty() || argument.find(' ') != std::string::npos) {
             notice("/nick needs one name, for example /nick alice");
@@ -147,16 +160,28 @@ void ChatSession::log(const std::string& message, int level, const std::string& 
 }
 
 unsigned int ChatSession::sendPrivate(std::uint64_t, const std::string& text, std::uint16_t recipient) {
+    if (collecting_ != nullptr) {
+        collect(text);
+        return 0;
+    }
     show("private", "you -> " + nameOf(recipient), text, true);
     return 0;
 }
 
 unsigned int ChatSession::sendChannel(std::uint64_t, const std::string& text, std::uint64_t) {
+    if (collecting_ != nullptr) {
+        collect(text);
+        return 0;
+    }
     show("channel", "you", text, true);
     return 0;
 }
 
 unsigned int ChatSession::sendServer(std::uint64_t, const std::string& text) {
+    if (collecting_ != nullptr) {
+        collect(text);
+        return 0;
+    }
     show("server", "you", text, true);
     return 0;
 }
@@ -164,6 +189,69 @@ unsigned int ChatSession::sendServer(std::uint64_t, const std::string& text) {
 unsigned int ChatSession::ownClientId(std::uint64_t, std::uint16_t& id) {
     id = kOwnId;
     return 0;
+}
+
+}  // namespace talorvex::chat
+
+namespace talorvex::chat {
+
+void ChatSession::collect(const std::string& text) {
+    ++repliesCollected_;
+    const auto reply = readReply(text);
+    if (!reply || !collecting_->add(*reply)) {
+        collectedOnlyReplies_ = false;
+    }
+}
+
+int ChatSession::terminalWidth() const {
+    winsize size{};
+    if (ioctl(fileno(out_), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+        return size.ws_col;
+    }
+    if (const char* columns = std::getenv("COLUMNS")) {
+        const int width = std::atoi(columns);
+        if (width > 0) {
+            return width;
+        }
+    }
+    return 80;
+}
+
+bool ChatSession::runStats(const StatsRequest& request) {
+    RollStatistics statistics;
+    collecting_ = &statistics;
+    repliesCollected_ = 0;
+    collectedOnlyReplies_ = true;
+    // Progress is for a person watching; a script gets only the report.
+    const bool showProgress = render_ && request.rolls >= 100000;
+    const long step = std::max(1L, request.rolls / 100);
+    for (long roll = 0; roll < request.rolls; ++roll) {
+        const long before = repliesCollected_;
+        module_.onTextMessageEvent(kConnection, static_cast<std::uint16_t>(target_), kOwnId, senderId_,
+                                   senderName_.c_str(), ("uid-" + senderName_).c_str(), request.command.c_str(), 0);
+        if (repliesCollected_ != before + 1 || !collectedOnlyReplies_) {
+            collecting_ = nullptr;
+            if (showProgress) {
+                std::fputs("\r\x1b[K", out_);
+            }
+            notice(repliesCollected_ == before
+                       ? "/stats: the module did not answer " + request.command +
+                             " (it rolls at most 1000 dice, each of at most 2147483647 sides)"
+                       : "/stats: " + request.command + " did not get exactly one dice reply; give one command");
+            return false;
+        }
+        if (showProgress && roll % step == 0) {
+            std::fprintf(out_, "\r-- rolling %s: %ld%%", request.command.c_str(), roll / step);
+            std::fflush(out_);
+        }
+    }
+    collecting_ = nullptr;
+    if (showProgress) {
+        std::fputs("\r\x1b[K", out_);
+    }
+    std::fputs(statistics.report(request.command, terminalWidth()).c_str(), out_);
+    std::fflush(out_);
+    return true;
 }
 
 }  // namespace talorvex::chat

@@ -10,6 +10,7 @@
 
 #include "chat/client_table.h"
 #include "chat/module_loader.h"
+#include "chat/roll_stats.h"
 
 namespace talorvex::chat {
 
@@ -33,6 +34,11 @@ public:
 
     std::string prompt() const;
 
+    // Sends the request's command that many times as chat messages, reads
+    // the replies back and shows the statistics. False, with a notice, when
+    // the module does not answer it with one reply per message.
+    bool runStats(const StatsRequest& request);
+
     // The client's services, as the module reaches them through the table.
     void log(const std::string& message, int level, const std::string& channel, std::uint64_t logId) override;
     unsigned int sendPrivate(std::uint64_t connectionId, const std::string& text, std::uint16_t recipient) override;
@@ -47,6 +53,8 @@ private:
     std::string nameOf(std::uint16_t id) const;
     void show(const std::string& where, const std::string& who, const std::string& text, bool fromModule);
     void notice(const std::string& text);
+    void collect(const std::string& text);
+    int terminalWidth() const;
 
     const PluginExports& module_;
     std::FILE* out_;
@@ -56,6 +64,10 @@ private:
     std::uint16_t senderId_ = kOwnId;
     std::map<std::string, std::uint16_t> ids_{{"you", kOwnId}};
     bool quit_ = false;
+    // While statistics are gathered, replies go here instead of the screen.
+    RollStatistics* collecting_ = nullptr;
+    long repliesCollected_ = 0;
+    bool collectedOnlyReplies_ = true;
 };
 
 }  // namespace talorvex::chat

@@ -89,4 +89,31 @@ TEST(ChatPipeTest, BadUseGetsOneClearLine) {
     EXPECT_EQ(notAPlugin.output, "talorvex-chat: the module libm.so.6 does not export ts3plugin_name\n");
 }
 
+TEST(ChatPipeTest, StatisticsOfRollsThroughTheModule) {
+    const std::string module = "--raw --module " + quoted(TALORVEX_MODULE_PATH);
+    const ChatRun run = runChat(module, "/stats (2d6+1) 3000\n/stats (1001d6) 10\n/stats (1d6)\n/stats (1d6) 0\n");
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* expected : {
+             "Rolled (2d6+1) 3000 times through the module: 2 dice of 6 sides each time.\n",
+             "Totals (with the modifier +1): # rolled, | where fair dice put the bar's end\n",
+             "Chi-square for the faces: ",
+             "Chi-square for the totals: ",
+             "Verdict: at the 1% level, ",
+             "-- /stats: the module did not answer (1001d6) (it rolls at most 1000 dice, each of at most 2147483647 "
+             "sides)\n",
+             "-- /stats needs a dice command and a number of rolls, for example /stats (3d6) 100000\n",
+             "-- /stats: the number of rolls must be from 1 to 10000000\n",
+         }) {
+        EXPECT_NE(run.output.find(expected), std::string::npos) << "missing: " << expected << "\nin:\n" << run.output;
+    }
+    // The lowest total, 2 + 1, is the histogram's first row.
+    EXPECT_NE(run.output.find("\n       3 "), std::string::npos) << run.output;
+
+    const ChatRun option = runChat(module + " --stats '(1d20)' 500", "(1d6)\n");
+    EXPECT_EQ(option.status, 0) << option.output;
+    EXPECT_NE(option.output.find("Rolled (1d20) 500 times"), std::string::npos) << option.output;
+    EXPECT_EQ(option.output.find("[channel] you: (1d6)"), std::string::npos) << "--stats leaves without reading input";
+    EXPECT_EQ(runChat(module + " --stats '(1d20)' none", "").status, 2);
+}
+
 }  // namespace

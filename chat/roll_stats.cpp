@@ -1,0 +1,202 @@
+#include "chat/roll_stats.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdarg>
+#include <cmath>
+#include <cstdio>
+
+#include "chat/statistics.h"
+
+namespace talorvex::chat {
+
+namespace {
+
+// Past these sizes the counts would take more memory than the view is worth.
+constexpr std::int64_t kMaxFaceCells = 1'000'000;
+constexpr std::int64_t kMaxTotals = 1'000'000;
+constexpr std::int64_t kMaxHistogramRows = 80;
+constexpr std::int64_t kMaxFaceRows = 30;
+constexpr std::int64_t kMaxFaceColumns = 6;
+constexpr double kLevel = 0.01;
+
+[[gnu::format(printf, 1, 2)]] std::string format(const char* pattern, ...) {
+    char line[512];
+    va_list values;
+    va_start(values, pattern);
+    std::vsnprintf(line, sizeof line, pattern, values);
+    va_end(values);
+    return line;
+}
+
+std::string percent(double observed, double expected) {
+    return format("%+.2f%%", 100.0 * (observed - expected) / expected);
+}
+
+}  // namespace
+
+std::optional<StatsRequest> parseStatsRequest(const std::string& arguments, std::string& error) {
+    const std::size_t end = arguments.find_last_not_of(' ');
+    const std::size_t split = end == std::string::npos ? end : arguments.rfind(' ', end);
+    if (split == std::string::npos) {
+        error = "/stats needs a dice command and a number of rolls, for example /stats (3d6) 100000";
+        return std::nullopt;
+    }
+    StatsRequest request;
+    const std::size_t first = arguments.find_first_not_of(' ');
+    request.command = arguments.substr(first, arguments.find_last_not_of(' ', split) - first + 1);
+    const std::string count = arguments.substr(split + 1, end - split);
+    const auto parsed = std::from_chars(count.data(), count.data() + count.size(), request.rolls);
+    if (parsed.ec == std::errc::result_out_of_range ||
+        (parsed.ec == std::errc() && parsed.ptr == count.data() + count.size() &&
+         (request.rolls < 1 || request.rolls > kMaxStatsRolls))) {
+        error = "/stats: the number of rolls must be from 1 to " + std::to_string(kMaxStatsRolls);
+        return std::nullopt;
+    }
+    if (parsed.ec != std::errc() || parsed.ptr != count.data() + count.size()) {
+        error = "/stats: " + count + " is not a number of rolls";
+        return std::nullopt;
+    }
+    if (!request.command.starts_with("(")) {
+        error = "/stats: a dice command begins with \"(\", for example (3d6)";
+        return std::nullopt;
+    }
+    return request;
+}
+
+bool RollStatistics::add(const ReadReply& reply) {
+    const std::int64_t modifier = reply.modifierNegative ? -reply.modifier : reply.modifier;
+    if (rolls_ == 0) {
+        count_ = reply.count;
+        sides_ = reply.sides;
+        modifier_ = modifier;
+        keepFaces_ = count_ * sides_ <= kMaxFaceCells;
+        keepTotals_ = count_ * (sides_ - 1) + 1 <= kMaxTotals;
+        if (keepFaces_) {
+            faceCounts_.assign(static_cast<std::size_t>(count_),
+                               std::vector<std::uint64_t>(static_cast<std::size_t>(sides_), 0));
+        }
+        if (keepTotals_) {
+            totalCounts_.assign(static_cast<std::size_t>(count_ * (sides_ - 1) + 1), 0);
+        }
+    } else if (reply.count != count_ || reply.sides != sides_ || modifier != modifier_) {
+        return false;
+    }
+    if (static_cast<std::int64_t>(reply.faces.size()) != count_) {
+        return false;
+    }
+    for (std::size_t position = 0; keepFaces_ && position < reply.faces.size(); ++position) {
+        const std::int64_t face = reply.faces[position].value;
+        if (face < 1 || face > sides_) {
+            return false;
+        }
+        ++faceCounts_[position][static_cast<std::size_t>(face - 1)];
+    }
+    if (keepTotals_) {
+        const std::int64_t index = reply.sum - count_;
+        if (index < 0 || index >= static_cast<std::int64_t>(totalCounts_.size())) {
+            return false;
+        }
+        ++totalCounts_[static_cast<std::size_t>(index)];
+    }
+    ++rolls_;
+    return true;
+}
+
+std::string RollStatistics::facesReport(double& pValue) const {
+    if (!keepFaces_) {
+        return "Faces: too many dice and sides to count each face.\n";
+    }
+    const double expected = static_cast<double>(rolls_) / static_cast<double>(sides_);
+    std::string text = format("Faces, per die (expected %.1f each):\n", expected);
+    if (sides_ <= kMaxFaceRows) {
+        const std::int64_t columns = std::min(count_, kMaxFaceColumns);
+        text += "  face";
+        for (std::int64_t position = 0; position < columns; ++position) {
+            text += format("  %-20s", format("die %lld", static_cast<long long>(position + 1)).c_str());
+        }
+        text += count_ > columns ? "  ...\n" : "\n";
+        for (std::int64_t face = 0; face < sides_; ++face) {
+            text += format("  %4lld", static_cast<long long>(face + 1));
+            for (std::int64_t position = 0; position < columns; ++position) {
+                const auto observed = static_cast<double>(
+                    faceCounts_[static_cast<std::size_t>(position)][static_cast<std::size_t>(face)]);
+                text += format("  %-20s", format("%.0f (%s)", observed, percent(observed, expected).c_str()).c_str());
+            }
+            text += "\n";
+        }
+    }
+    // Each die is its own test; their statistics and degrees of freedom add.
+    ChiSquare all;
+    for (const auto& counts : faceCounts_) {
+        const std::vector<double> observed(counts.begin(), counts.end());
+        const ChiSquare one = chiSquareTest(observed, std::vector<double>(counts.size(), expected), 1);
+        all.statistic += one.statistic;
+        all.degreesOfFreedom += one.degreesOfFreedom;
+    }
+    pValue = chiSquarePValue(all.statistic, all.degreesOfFreedom);
+    text += format("Chi-square for the faces: %.2f with %d degrees of freedom, p = %.4f\n", all.statistic,
+                   all.degreesOfFreedom, pValue);
+    return text;
+}
+
+std::string RollStatistics::totalsReport(int width, double& pValue) const {
+    if (!keepTotals_) {
+        return "Totals: too many possible totals to compare.\n";
+    }
+    const std::vector<double> exact = sumDistribution(static_cast<int>(count_), static_cast<int>(sides_));
+    std::vector<double> expected(exact.size());
+    std::vector<double> observed(exact.size());
+    for (std::size_t i = 0; i < exact.size(); ++i) {
+        expected[i] = exact[i] * static_cast<double>(rolls_);
+        observed[i] = static_cast<double>(totalCounts_[i]);
+    }
+    std::string text = "Totals";
+    text += modifier_ != 0 ? format(" (with the modifier %+lld)", static_cast<long long>(modifier_)) : "";
+    text += ": # rolled, | where fair dice put the bar's end\n";
+    if (static_cast<std::int64_t>(exact.size()) <= kMaxHistogramRows) {
+        const double tallest = std::max(*std::max_element(observed.begin(), observed.end()),
+                                        *std::max_element(expected.begin(), expected.end()));
+        const int barWidth = std::max(10, width - 40);
+        for (std::size_t i = 0; i < exact.size(); ++i) {
+            const auto length = [&](double value) {
+                return tallest > 0 ? static_cast<std::size_t>(std::lround(value / tallest * barWidth)) : 0u;
+            };
+            std::string bar(length(observed[i]), '#');
+            const std::size_t mark = length(expected[i]);
+            if (bar.size() <= mark) {
+                bar.resize(mark, ' ');
+                bar += '|';
+            } else {
+                bar[mark] = '|';
+            }
+            bar.resize(static_cast<std::size_t>(barWidth) + 1, ' ');
+            text += format("  %6lld %s %8.0f  fair %10.1f\n",
+                           static_cast<long long>(count_ + static_cast<std::int64_t>(i) + modifier_), bar.c_str(),
+                           observed[i], expected[i]);
+        }
+    } else {
+        text += format("  (%zu possible totals: too many to draw)\n", exact.size());
+    }
+    const ChiSquare test = chiSquareTest(observed, expected, 1);
+    pValue = test.pValue;
+    text += format("Chi-square for the totals: %.2f with %d degrees of freedom, p = %.4f\n", test.statistic,
+                   test.degreesOfFreedom, test.pValue);
+    return text;
+}
+
+std::string RollStatistics::report(const std::string& command, int width) const {
+    std::string text = format("Rolled %s %ld times through the module: %lld %s of %lld sides each time.\n",
+                              command.c_str(), rolls_, static_cast<long long>(count_), count_ == 1 ? "die" : "dice",
+                              static_cast<long long>(sides_));
+    double facesP = 1;
+    double totalsP = 1;
+    text += facesReport(facesP);
+    text += totalsReport(width, totalsP);
+    const bool fair = facesP >= kLevel && totalsP >= kLevel;
+    text += fair ? "Verdict: at the 1% level, nothing here suggests the dice are unfair.\n"
+                 : "Verdict: at the 1% level, these rolls are unlikely from fair dice.\n";
+    return text;
+}
+
+}  // namespace talorvex::chat

@@ -1,0 +1,115 @@
+#include "chat/statistics.h"
+
+#include <cmath>
+#include <limits>
+
+namespace talorvex::chat {
+
+std::vector<double> sumDistribution(int dice, int sides) {
+    std::vector<double> distribution{1.0};
+    const double face = 1.0 / sides;
+    for (int die = 0; die < dice; ++die) {
+        std::vector<double> next(distribution.size() + static_cast<std::size_t>(sides) - 1, 0.0);
+        // A running window sum keeps each convolution linear in its size.
+        double window = 0;
+        for (std::size_t i = 0; i < next.size(); ++i) {
+            if (i < distribution.size()) {
+                window += distribution[i];
+            }
+            if (i >= static_cast<std::size_t>(sides)) {
+                window -= distribution[i - static_cast<std::size_t>(sides)];
+            }
+            next[i] = window * face;
+        }
+        distribution = std::move(next);
+    }
+    return distribution;
+}
+
+namespace {
+
+// Regularised lower incomplete gamma P(a, x) by its series, for x < a + 1.
+double lowerGammaSeries(double a, double x) {
+    double term = 1.0 / a;
+    double sum = term;
+    for (int n = 1; n < 10000; ++n) {
+        term *= x / (a + n);
+        sum += term;
+        if (std::fabs(term) < std::fabs(sum) * 1e-15) {
+            break;
+        }
+    }
+    return sum * std::exp(-x + a * std::log(x) - std::lgamma(a));
+}
+
+// Regularised upper incomplete gamma Q(a, x) by its continued fraction
+// (modified Lentz), for x >= a + 1.
+double upperGammaFraction(double a, double x) {
+    constexpr double kTiny = std::numeric_limits<double>::min() / std::numeric_limits<double>::epsilon();
+    double b = x + 1.0 - a;
+    double c = 1.0 / kTiny;
+    double d = 1.0 / b;
+    double h = d;
+    for (int i = 1; i < 10000; ++i) {
+        const double an = -i * (i - a);
+        b += 2.0;
+        d = an * d + b;
+        d = std::fabs(d) < kTiny ? kTiny : d;
+        c = b + an / c;
+        c = std::fabs(c) < kTiny ? kTiny : c;
+        d = 1.0 / d;
+        const double step = d * c;
+        h *= step;
+        if (std::fabs(step - 1.0) < 1e-15) {
+            break;
+        }
+    }
+    return std::exp(-x + a * std::log(x) - std::lgamma(a)) * h;
+}
+
+}  // namespace
+
+double chiSquarePValue(double statistic, double degreesOfFreedom) {
+    if (statistic <= 0 || degreesOfFreedom <= 0) {
+        return 1.0;
+    }
+    const double a = degreesOfFreedom / 2.0;
+    const double x = statistic / 2.0;
+    return x < a + 1.0 ? 1.0 - lowerGammaSeries(a, x) : upperGammaFraction(a, x);
+}
+
+ChiSquare chiSquareTest(const std::vector<double>& observed, const std::vector<double>& expected, int constraints) {
+    constexpr double kLeastExpected = 5.0;
+    std::vector<double> binObserved;
+    std::vector<double> binExpected;
+    double pendingObserved = 0;
+    double pendingExpected = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        pendingObserved += observed[i];
+        pendingExpected += expected[i];
+        if (pendingExpected >= kLeastExpected) {
+            binObserved.push_back(pendingObserved);
+            binExpected.push_back(pendingExpected);
+            pendingObserved = pendingExpected = 0;
+        }
+    }
+    if (pendingExpected > 0) {
+        // What is left of the upper tail joins the last bin.
+        if (binExpected.empty()) {
+            binObserved.push_back(0);
+            binExpected.push_back(0);
+        }
+        binObserved.back() += pendingObserved;
+        binExpected.back() += pendingExpected;
+    }
+    ChiSquare result;
+    for (std::size_t i = 0; i < binExpected.size(); ++i) {
+        const double difference = binObserved[i] - binExpected[i];
+        result.statistic += difference * difference / binExpected[i];
+    }
+    result.degreesOfFreedom = static_cast<int>(binExpected.size()) - constraints;
+    result.pValue = chiSquarePValue(result.statistic, result.degreesOfFreedom);
+    return result;
+}
+
+}  // namespace talorvex::chat

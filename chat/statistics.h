@@ -1,0 +1,30 @@
+// The arithmetic behind the roll-statistics view: the exact distribution of
+// a sum of dice, and the chi-square test of observed counts against it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace talorvex::chat {
+
+// Probabilities of each sum of `dice` fair dice with `sides` sides; element i
+// is the probability of the sum dice + i.
+std::vector<double> sumDistribution(int dice, int sides);
+
+// P(X >= statistic) for X chi-square distributed with the given degrees of
+// freedom.
+double chiSquarePValue(double statistic, double degreesOfFreedom);
+
+struct ChiSquare {
+    double statistic = 0;
+    int degreesOfFreedom = 0;
+    double pValue = 1;
+};
+
+// Observed counts against expected counts in the same bins. Neighbouring
+// bins are merged until each expects at least 5, so that the test's
+// approximation holds in the tails. constraints: how many degrees of freedom
+// the comparison loses (1 when the expected counts were scaled to the total).
+ChiSquare chiSquareTest(const std::vector<double>& observed, const std::vector<double>& expected, int constraints);
+
+}  // namespace talorvex::chat

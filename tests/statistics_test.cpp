@@ -1,0 +1,114 @@
+#include "chat/statistics.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "chat/reply_reader.h"
+#include "chat/roll_stats.h"
+
+namespace talorvex::chat {
+namespace {
+
+TEST(StatisticsTest, SumDistributionIsExact) {
+    const std::vector<double> threeD6 = sumDistribution(3, 6);
+    ASSERT_EQ(threeD6.size(), 16u);  // sums 3..18
+    EXPECT_NEAR(threeD6[0], 1.0 / 216, 1e-15);
+    EXPECT_NEAR(threeD6[7], 27.0 / 216, 1e-15);  // a sum of 10
+    EXPECT_NEAR(threeD6[15], 1.0 / 216, 1e-15);
+    const std::vector<double> twoD20 = sumDistribution(2, 20);
+    EXPECT_NEAR(twoD20[19], 20.0 / 400, 1e-15);  // a sum of 21
+    EXPECT_NEAR(std::accumulate(twoD20.begin(), twoD20.end(), 0.0), 1.0, 1e-12);
+}
+
+TEST(StatisticsTest, PValuesMatchTheChiSquareTables) {
+    struct Case {
+        double statistic, degreesOfFreedom, pValue;
+    };
+    const Case cases[] = {{3.841459, 1, 0.05}, {6.634897, 1, 0.01}, {18.307038, 10, 0.05},
+                          {37.566235, 20, 0.01}, {9.341818, 10, 0.5},  {0.0, 5, 1.0}};
+    for (const Case& c : cases) {
+        EXPECT_NEAR(chiSquarePValue(c.statistic, c.degreesOfFreedom), c.pValue, 1e-6)
+            << c.statistic << " with " << c.degreesOfFreedom;
+    }
+}
+
+TEST(StatisticsTest, SparseTailsAreMergedBeforeTesting) {
+    // Expected 1, 1, 1, 10, 2: the first three merge into one bin of 3, which
+    // is still short of 5 and so joins the 10; the last 2 joins that bin too.
+    const ChiSquare test = chiSquareTest({0, 0, 3, 13, 2}, {1, 1, 1, 10, 2}, 1);
+    EXPECT_EQ(test.degreesOfFreedom, 0);
+    EXPECT_DOUBLE_EQ(test.statistic, 9.0 / 15.0);
+    const ChiSquare split = chiSquareTest({10, 20}, {15, 15}, 1);
+    EXPECT_EQ(split.degreesOfFreedom, 1);
+    EXPECT_DOUBLE_EQ(split.statistic, 25.0 / 15 + 25.0 / 15);
+}
+
+TEST(StatsRequestTest, ReadsACommandAndACount) {
+    std::string error;
+    const auto request = parseStatsRequest("(2d6 + 3) 5000", error);
+    ASSERT_TRUE(request) << error;
+    EXPECT_EQ(request->command, "(2d6 + 3)");
+    EXPECT_EQ(request->rolls, 5000);
+
+    struct Bad {
+        const char* arguments;
+        const char* error;
+    };
+    const Bad bad[] = {
+        {"", "/stats needs a dice command and a number of rolls, for example /stats (3d6) 100000"},
+        {"(3d6)", "/stats needs a dice command and a number of rolls, for example /stats (3d6) 100000"},
+        {"(3d6) 0", "/stats: the number of rolls must be from 1 to 10000000"},
+        {"(3d6) 10000001", "/stats: the number of rolls must be from 1 to 10000000"},
+        {"(3d6) 99999999999999999999999", "/stats: the number of rolls must be from 1 to 10000000"},
+        {"(3d6) many", "/stats: many is not a number of rolls"},
+        {"(3d6) 12x", "/stats: 12x is not a number of rolls"},
+        {"3d6 100", "/stats: a dice command begins with \"(\", for example (3d6)"},
+    };
+    for (const Bad& b : bad) {
+        EXPECT_FALSE(parseStatsRequest(b.arguments, error)) << b.arguments;
+        EXPECT_EQ(error, b.error) << b.arguments;
+    }
+}
+
+TEST(RollStatisticsTest, TheVerdictFollowsTheFaces) {
+    const auto reportFor = [](const std::vector<int>& faces) {
+        RollStatistics statistics;
+        for (const int face : faces) {
+            ReadReply reply;
+            reply.count = 1;
+            reply.sides = 6;
+            reply.faces = {ReadFace{face, FaceMark::None}};
+            reply.sum = reply.total = face;
+            EXPECT_TRUE(statistics.add(reply));
+        }
+        return statistics.report("(1d6)", 80);
+    };
+    std::vector<int> even, loaded;
+    for (int i = 0; i < 600; ++i) {
+        even.push_back(i % 6 + 1);
+        loaded.push_back(i % 3 == 0 ? 6 : i % 6 + 1);
+    }
+    const std::string fair = reportFor(even);
+    EXPECT_NE(fair.find("Rolled (1d6) 600 times through the module: 1 die of 6 sides each time.\n"), std::string::npos)
+        << fair;
+    EXPECT_NE(fair.find("Chi-square for the faces: 0.00 with 5 degrees of freedom, p = 1.0000\n"), std::string::npos)
+        << fair;
+    EXPECT_NE(fair.find("Verdict: at the 1% level, nothing here suggests the dice are unfair."), std::string::npos);
+    EXPECT_NE(reportFor(loaded).find("Verdict: at the 1% level, these rolls are unlikely from fair dice."),
+              std::string::npos)
+        << reportFor(loaded);
+}
+
+TEST(RollStatisticsTest, RefusesRepliesToAnotherCommand) {
+    RollStatistics statistics;
+    auto reply = readReply("[B]{1D6}[/B] = [3] = 3");
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(statistics.add(*reply));
+    EXPECT_FALSE(statistics.add(*readReply("[B]{1D8}[/B] = [3] = 3")));
+    EXPECT_FALSE(statistics.add(*readReply("[B]{1D6}[/B] = [3] = 3 + 1 = 4")));
+    EXPECT_EQ(statistics.rolls(), 1);
+}
+
+}  // namespace
+}  // namespace talorvex::chat
