@@ -194,8 +194,10 @@ std::string RollStatistics::report(const std::string& command, int width) const 
     text += facesReport(facesP);
     text += totalsReport(width, totalsP);
     const bool fair = facesP >= kLevel && totalsP >= kLevel;
+    // Two tests at 1% each: fair dice are flagged in about one run in 50.
     text += fair ? "Verdict: at the 1% level, nothing here suggests the dice are unfair.\n"
-                 : "Verdict: at the 1% level, these rolls are unlikely from fair dice.\n";
+                 : "Verdict: at the 1% level, these rolls are unlikely from fair dice "
+                   "(fair dice end here in about one run in 50; roll again to see).\n";
     return text;
 }
 

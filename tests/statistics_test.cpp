@@ -95,7 +95,7 @@ TEST(RollStatisticsTest, TheVerdictFollowsTheFaces) {
     EXPECT_NE(fair.find("Chi-square for the faces: 0.00 with 5 degrees of freedom, p = 1.0000\n"), std::string::npos)
         << fair;
     EXPECT_NE(fair.find("Verdict: at the 1% level, nothing here suggests the dice are unfair."), std::string::npos);
-    EXPECT_NE(reportFor(loaded).find("Verdict: at the 1% level, these rolls are unlikely from fair dice."),
+    EXPECT_NE(reportFor(loaded).find("Verdict: at the 1% level, these rolls are unlikely from fair dice "),
               std::string::npos)
         << reportFor(loaded);
 }
