@@ -89,6 +89,14 @@ TEST(ChatPipeTest, BadUseGetsOneClearLine) {
     EXPECT_EQ(notAPlugin.output, "talorvex-chat: the module libm.so.6 does not export ts3plugin_name\n");
 }
 
+TEST(ChatPipeTest, AModuleCallingAnUnprovidedHostFunctionStopsTheHost) {
+    const ChatRun run = runChat("--raw --module " + quoted(TALORVEX_OVERREACHING_MODULE_PATH), "(1d6)\n");
+    EXPECT_EQ(run.status, 70) << run.output;
+    EXPECT_NE(run.output.find("talorvex-chat: the module called host function 7, which this host does not provide\n"),
+              std::string::npos)
+        << run.output;
+}
+
 TEST(ChatPipeTest, StatisticsOfRollsThroughTheModule) {
     const std::string module = "--raw --module " + quoted(TALORVEX_MODULE_PATH);
     const ChatRun run = runChat(module, "/stats (2d6+1) 3000\n/stats (1001d6) 10\n/stats (1d6)\n/stats (1d6) 0\n");
