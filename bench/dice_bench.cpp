@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/accepting_host.h"
 #include "bench/counting_allocator.h"
 #include "dice/message_handler.h"
 #include "dice/roll.h"
@@ -31,29 +32,27 @@ constexpr int kDice = 1000;
 
 // ---- 1 and 2: the generator
 
-void BM_Floor_Mt19937Word(benchmark::State& state) {
-    std::mt19937 reference(5489u);
+template <class Generator>
+void wordLoop(benchmark::State& state, Generator&& next) {
     for (auto _ : state) {
         std::uint32_t mixed = 0;
         for (int i = 0; i < kDice; ++i) {
-            mixed ^= static_cast<std::uint32_t>(reference());
+            mixed ^= static_cast<std::uint32_t>(next());
         }
         benchmark::DoNotOptimize(mixed);
     }
     state.SetItemsProcessed(state.iterations() * kDice);
 }
+
+void BM_Floor_Mt19937Word(benchmark::State& state) {
+    std::mt19937 reference(5489u);
+    wordLoop(state, reference);
+}
 BENCHMARK(BM_Floor_Mt19937Word);
 
 void BM_NextWord(benchmark::State& state) {
     DiceRandom random(5489u);
-    for (auto _ : state) {
-        std::uint32_t mixed = 0;
-        for (int i = 0; i < kDice; ++i) {
-            mixed ^= random.nextWord();
-        }
-        benchmark::DoNotOptimize(mixed);
-    }
-    state.SetItemsProcessed(state.iterations() * kDice);
+    wordLoop(state, [&] { return random.nextWord(); });
 }
 BENCHMARK(BM_NextWord);
 
@@ -135,17 +134,7 @@ BENCHMARK(BM_RollAndReply_Trace);
 
 extern "C" unsigned int acceptText(std::uint64_t, const char*, std::uint64_t, const char*) { return 0; }
 
-class AcceptingHost final : public HostApi {
-public:
-    void log(const char*, ConnectionId) override {}
-    HostResult sendPrivateText(ConnectionId, const char*, ClientId) override { return 0; }
-    HostResult sendChannelText(ConnectionId, const char*, std::uint64_t) override { return 0; }
-    HostResult sendServerText(ConnectionId, const char*) override { return 0; }
-    HostResult getOwnClientId(ConnectionId, ClientId* id) override {
-        *id = 1;
-        return 0;
-    }
-};
+using bench::AcceptingHost;
 
 void BM_ChannelMessage_Export(benchmark::State& state) {
     void* module = dlopen(TALORVEX_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);

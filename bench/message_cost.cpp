@@ -8,24 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/accepting_host.h"
 #include "bench/counting_allocator.h"
 #include "dice/message_handler.h"
 
 namespace {
 
 using namespace talorvex;
-
-class QuietHost final : public HostApi {
-public:
-    void log(const char*, ConnectionId) override {}
-    HostResult sendPrivateText(ConnectionId, const char*, ClientId) override { return 0; }
-    HostResult sendChannelText(ConnectionId, const char*, std::uint64_t) override { return 0; }
-    HostResult sendServerText(ConnectionId, const char*) override { return 0; }
-    HostResult getOwnClientId(ConnectionId, ClientId* id) override {
-        *id = 1;
-        return 0;
-    }
-};
 
 // A stream that only counts what the trace writes through it.
 std::size_t g_traceBytes = 0;
@@ -72,7 +61,7 @@ const char* const kShapes[] = {"back-to-back (1000d2147483647)", "back-to-back (
 }  // namespace
 
 int main() {
-    QuietHost host;
+    bench::AcceptingHost host;
     DiceRandom random(1);
     const Trace trace(countingStream());
     std::printf("%-32s %6s %14s %16s %12s %10s\n", "shape", "KiB", "ms/message", "trace bytes", "peak heap", "replies");

@@ -160,30 +160,26 @@ void ChatSession::log(const std::string& message, int level, const std::string& 
 }
 
 unsigned int ChatSession::sendPrivate(std::uint64_t, const std::string& text, std::uint16_t recipient) {
-    if (collecting_ != nullptr) {
-        collect(text);
-        return 0;
-    }
-    show("private", "you -> " + nameOf(recipient), text, true);
+    deliver("private", "you -> " + nameOf(recipient), text);
     return 0;
 }
 
 unsigned int ChatSession::sendChannel(std::uint64_t, const std::string& text, std::uint64_t) {
-    if (collecting_ != nullptr) {
-        collect(text);
-        return 0;
-    }
-    show("channel", "you", text, true);
+    deliver("channel", "you", text);
     return 0;
 }
 
 unsigned int ChatSession::sendServer(std::uint64_t, const std::string& text) {
+    deliver("server", "you", text);
+    return 0;
+}
+
+void ChatSession::deliver(const std::string& where, const std::string& who, const std::string& text) {
     if (collecting_ != nullptr) {
         collect(text);
-        return 0;
+    } else {
+        show(where, who, text, true);
     }
-    show("server", "you", text, true);
-    return 0;
 }
 
 unsigned int ChatSession::ownClientId(std::uint64_t, std::uint16_t& id) {

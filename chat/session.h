@@ -53,6 +53,8 @@ private:
     std::string nameOf(std::uint16_t id) const;
     void show(const std::string& where, const std::string& who, const std::string& text, bool fromModule);
     void notice(const std::string& text);
+    // A reply the module sent: shown, or collected while statistics run.
+    void deliver(const std::string& where, const std::string& who, const std::string& text);
     void collect(const std::string& text);
     int terminalWidth() const;
 
