@@ -86,25 +86,23 @@ int main(int argc, char** argv) {
 
     ChatSession session(module->exports(), chat, terminalOut && !options->raw);
     session.start();
+    int status = 0;
     if (statsRequest) {
-        const bool shown = session.runStats(*statsRequest);
-        session.finish();
-        std::fflush(stdout);
-        std::fclose(chat);
-        return shown ? 0 : 1;
-    }
-    std::string line;
-    while (true) {
-        if (terminalIn) {
-            std::fputs(session.prompt().c_str(), chat);
-            std::fflush(chat);
-        }
-        if (!std::getline(std::cin, line) || !session.handleLine(line, !terminalIn)) {
-            break;
+        status = session.runStats(*statsRequest) ? 0 : 1;
+    } else {
+        std::string line;
+        while (true) {
+            if (terminalIn) {
+                std::fputs(session.prompt().c_str(), chat);
+                std::fflush(chat);
+            }
+            if (!std::getline(std::cin, line) || !session.handleLine(line, !terminalIn)) {
+                break;
+            }
         }
     }
     session.finish();
     std::fflush(stdout);
     std::fclose(chat);
-    return 0;
+    return status;
 }

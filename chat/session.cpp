@@ -3,8 +3,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <limits>
 
 #include "chat/markup.h"
 
@@ -187,10 +187,6 @@ unsigned int ChatSession::ownClientId(std::uint64_t, std::uint16_t& id) {
     return 0;
 }
 
-}  // namespace talorvex::chat
-
-namespace talorvex::chat {
-
 void ChatSession::collect(const std::string& text) {
     ++repliesCollected_;
     const auto reply = readReply(text);
@@ -220,16 +216,18 @@ bool ChatSession::runStats(const StatsRequest& request) {
     collectedOnlyReplies_ = true;
     // Progress is for a person watching; a script gets only the report.
     const bool showProgress = render_ && request.rolls >= 100000;
+    const auto stopCollecting = [&] {
+        collecting_ = nullptr;
+        if (showProgress) {
+            std::fputs("\r\x1b[K", out_);  // clear the progress line
+        }
+    };
     const long step = std::max(1L, request.rolls / 100);
     for (long roll = 0; roll < request.rolls; ++roll) {
         const long before = repliesCollected_;
-        module_.onTextMessageEvent(kConnection, static_cast<std::uint16_t>(target_), kOwnId, senderId_,
-                                   senderName_.c_str(), ("uid-" + senderName_).c_str(), request.command.c_str(), 0);
+        sendMessage(request.command, false);
         if (repliesCollected_ != before + 1 || !collectedOnlyReplies_) {
-            collecting_ = nullptr;
-            if (showProgress) {
-                std::fputs("\r\x1b[K", out_);
-            }
+            stopCollecting();
             notice(repliesCollected_ == before
                        ? "/stats: the module did not answer " + request.command +
                              " (it rolls at most 1000 dice, each of at most 2147483647 sides)"
@@ -241,10 +239,7 @@ bool ChatSession::runStats(const StatsRequest& request) {
             std::fflush(out_);
         }
     }
-    collecting_ = nullptr;
-    if (showProgress) {
-        std::fputs("\r\x1b[K", out_);
-    }
+    stopCollecting();
     std::fputs(statistics.report(request.command, terminalWidth()).c_str(), out_);
     std::fflush(out_);
     return true;
