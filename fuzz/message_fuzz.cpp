@@ -1,4 +1,4 @@
-// The whole message handler with a recording host. The first byte chooses
+// The whole message handler with the tests' recording host. The first byte chooses
 // the target mode, the ignore flag and which host calls fail; the rest is
 // the message. Beyond not crashing, everything sent must be a correct reply.
 #include <cstdint>
@@ -9,39 +9,27 @@
 
 #include "chat/reply_reader.h"
 #include "dice/message_handler.h"
+#include "tests/fake_host.h"
 
 namespace {
 
 using namespace talorvex;
 
-struct Call {
-    char kind;  // 'L'og, 'P'rivate, 'C'hannel, 'S'erver, 'O'wn id
-    std::string text;
-    HostResult result;
-};
+using testing::HostCall;
+using testing::HostCallKind;
+using testing::RecordingHost;
 
-class RecordingHost final : public HostApi {
-public:
-    bool failSends = false;
-    bool failOwnId = false;
-    std::vector<Call> calls;
-
-    void log(const char* message, ConnectionId) override { calls.push_back({'L', message, 0}); }
-    HostResult sendPrivateText(ConnectionId, const char* text, ClientId) override { return send('P', text); }
-    HostResult sendChannelText(ConnectionId, const char* text, std::uint64_t) override { return send('C', text); }
-    HostResult sendServerText(ConnectionId, const char* text) override { return send('S', text); }
-    HostResult getOwnClientId(ConnectionId, ClientId* id) override {
-        calls.push_back({'O', "", failOwnId ? 1u : 0u});
-        *id = 1;
-        return failOwnId ? 1u : 0u;
+// Whether the recording host answered this call with a failure.
+bool failed(const RecordingHost& host, const HostCall& call) {
+    switch (call.kind) {
+    case HostCallKind::SendPrivate:
+    case HostCallKind::SendChannel:
+    case HostCallKind::SendServer: return host.failSends;
+    case HostCallKind::GetOwnClientId: return host.failOwnId;
+    case HostCallKind::Log: return false;
     }
-
-private:
-    HostResult send(char kind, const char* text) {
-        calls.push_back({kind, text, failSends ? 1u : 0u});
-        return failSends ? 1u : 0u;
-    }
-};
+    return false;
+}
 
 [[noreturn]] void fail(const char* what, const std::string& text) {
     std::fprintf(stderr, "invariant broken: %s\n  in: %s\n", what, text.c_str());
@@ -113,21 +101,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::size_t replies = 0;
     for (std::size_t i = 0; i < host.calls.size(); ++i) {
-        const Call& call = host.calls[i];
-        if (call.kind == 'P' || call.kind == 'C' || call.kind == 'S') {
+        const HostCall& call = host.calls[i];
+        const bool loggedNext = i + 1 < host.calls.size() && host.calls[i + 1].kind == HostCallKind::Log;
+        switch (call.kind) {
+        case HostCallKind::SendPrivate:
+        case HostCallKind::SendChannel:
+        case HostCallKind::SendServer:
             ++replies;
             checkReply(call.text);
-            const bool logged = i + 1 < host.calls.size() && host.calls[i + 1].kind == 'L';
-            if (logged != (call.result != 0)) {
+            if (loggedNext != failed(host, call)) {
                 fail("a send's failure and the log lines do not match", message);
             }
-        }
-        if (call.kind == 'O' && call.result != 0 &&
-            (i + 2 != host.calls.size() || host.calls[i + 1].kind != 'L')) {
-            fail("a failed own-id query is not the end with one log line", message);
-        }
-        if (call.kind == 'L' && (i == 0 || host.calls[i - 1].result == 0)) {
-            fail("a log line without a failure before it", message);
+            break;
+        case HostCallKind::GetOwnClientId:
+            if (failed(host, call) && (i + 2 != host.calls.size() || !loggedNext)) {
+                fail("a failed own-id query is not the end with one log line", message);
+            }
+            break;
+        case HostCallKind::Log:
+            if (i == 0 || !failed(host, host.calls[i - 1])) {
+                fail("a log line without a failure before it", message);
+            }
+            break;
         }
     }
     std::size_t parentheses = 0;
