@@ -172,6 +172,8 @@ BENCHMARK(BM_ChannelMessage_NoTrace);
 
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
+    using ConsoleReporter::ConsoleReporter;
+
     std::map<std::string, double> nanosecondsPerItem;
 
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -207,7 +209,9 @@ int main(int argc, char** argv) {
     close(null);
 
     benchmark::Initialize(&argc, argv);
-    CollectingReporter reporter;
+    // Colour only for a terminal: a run kept in a file should read as text.
+    CollectingReporter reporter(isatty(terminal) != 0 ? CollectingReporter::OO_ColorTabular
+                                                     : CollectingReporter::OO_Tabular);
     std::ostringstream report;
     reporter.SetOutputStream(&report);
     reporter.SetErrorStream(&report);
