@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -39,6 +40,9 @@ struct SeededDraws {
     std::int32_t testDraw;
     std::vector<std::int32_t> sixSidedFaces;
 };
+
+// Names the case by its seed, so the test's name is the same on every run.
+void PrintTo(const SeededDraws& draws, std::ostream* out) { *out << "seed " << draws.seed; }
 
 class DiceRandomSeededTest : public ::testing::TestWithParam<SeededDraws> {};
 
