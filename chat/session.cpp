@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
+#include <string_view>
 
 #include "chat/markup.h"
 
@@ -196,14 +198,19 @@ void ChatSession::collect(const std::string& text) {
 }
 
 int ChatSession::terminalWidth() const {
+    // Histogram bars are as wide as the terminal; a COLUMNS of millions
+    // would only build rows nobody can read.
+    constexpr int kWidest = 1000;
     winsize size{};
     if (ioctl(fileno(out_), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-        return size.ws_col;
+        return std::min(int{size.ws_col}, kWidest);
     }
     if (const char* columns = std::getenv("COLUMNS")) {
-        const int width = std::atoi(columns);
-        if (width > 0) {
-            return width;
+        const std::string_view text(columns);
+        int width = 0;
+        const auto parsed = std::from_chars(text.data(), text.data() + text.size(), width);
+        if (parsed.ec == std::errc() && width > 0) {
+            return std::min(width, kWidest);
         }
     }
     return 80;
