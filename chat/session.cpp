@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <string_view>
+#include <cstring>
 
 #include "chat/markup.h"
 
@@ -206,9 +206,8 @@ int ChatSession::terminalWidth() const {
         return std::min(int{size.ws_col}, kWidest);
     }
     if (const char* columns = std::getenv("COLUMNS")) {
-        const std::string_view text(columns);
         int width = 0;
-        const auto parsed = std::from_chars(text.data(), text.data() + text.size(), width);
+        const auto parsed = std::from_chars(columns, columns + std::strlen(columns), width);
         if (parsed.ec == std::errc() && width > 0) {
             return std::min(width, kWidest);
         }
