@@ -201,18 +201,18 @@ int ChatSession::terminalWidth() const {
     // Histogram bars are as wide as the terminal; a COLUMNS of millions
     // would only build rows nobody can read.
     constexpr int kWidest = 1000;
+    int width = 80;
     winsize size{};
     if (ioctl(fileno(out_), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-        return std::min(int{size.ws_col}, kWidest);
-    }
-    if (const char* columns = std::getenv("COLUMNS")) {
-        int width = 0;
-        const auto parsed = std::from_chars(columns, columns + std::strlen(columns), width);
-        if (parsed.ec == std::errc() && width > 0) {
-            return std::min(width, kWidest);
+        width = size.ws_col;
+    } else if (const char* columns = std::getenv("COLUMNS")) {
+        int fromEnvironment = 0;
+        const auto parsed = std::from_chars(columns, columns + std::strlen(columns), fromEnvironment);
+        if (parsed.ec == std::errc() && fromEnvironment > 0) {
+            width = fromEnvironment;
         }
     }
-    return 80;
+    return std::min(width, kWidest);
 }
 
 bool ChatSession::runStats(const StatsRequest& request) {
