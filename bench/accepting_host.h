@@ -2,7 +2,7 @@
 // measure the module's own work.
 #pragma once
 
-#include "plugin/host_api.h"
+#include "dice/host_api.h"
 
 namespace talorvex::bench {
 

@@ -3,8 +3,6 @@
 // with a table of each figure and its ratio to that floor, both measured in
 // this run: the machines are shared, so ratios are what to compare.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -18,10 +16,11 @@
 
 #include "bench/accepting_host.h"
 #include "bench/counting_allocator.h"
+#include "chat/module_loader.h"
+#include "chat/stdout_redirect.h"
 #include "dice/message_handler.h"
 #include "dice/roll.h"
 #include "dice/scanner.h"
-#include "plugin/plugin.h"
 
 namespace {
 
@@ -137,23 +136,20 @@ extern "C" unsigned int acceptText(std::uint64_t, const char*, std::uint64_t, co
 using bench::AcceptingHost;
 
 void BM_ChannelMessage_Export(benchmark::State& state) {
-    void* module = dlopen(TALORVEX_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-        state.SkipWithError("cannot load the module");
+    std::string error;
+    const auto loaded = chat::LoadedModule::open(TALORVEX_MODULE_PATH, error);
+    if (!loaded) {
+        state.SkipWithError(error.c_str());
         return;
     }
-    const auto setFunctionPointers =
-        reinterpret_cast<decltype(&ts3plugin_setFunctionPointers)>(dlsym(module, "ts3plugin_setFunctionPointers"));
-    const auto onText =
-        reinterpret_cast<decltype(&ts3plugin_onTextMessageEvent)>(dlsym(module, "ts3plugin_onTextMessageEvent"));
+    const chat::PluginExports& module = loaded->exports();
     HostFunctions table{};
     table.hostSendChannelText = acceptText;
-    setFunctionPointers(table);
+    module.setFunctionPointers(table);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(onText(1, 2, 0, 5, "alice", "uid", "(3d6+4)", 0));
+        benchmark::DoNotOptimize(module.onTextMessageEvent(1, 2, 0, 5, "alice", "uid", "(3d6+4)", 0));
     }
     state.SetItemsProcessed(state.iterations());
-    dlclose(module);
 }
 BENCHMARK(BM_ChannelMessage_Export);
 
@@ -201,16 +197,18 @@ double allocationsPer(int count, Work&& what) {
 
 int main(int argc, char** argv) {
     // The module and the printf cases write to standard output; it goes to
-    // /dev/null, and the report to the terminal through a copy.
-    std::fflush(stdout);
-    const int terminal = dup(STDOUT_FILENO);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    close(null);
+    // /dev/null while they run, and the report comes after.
+    const bool terminal = isatty(STDOUT_FILENO) != 0;
+    std::string error;
+    auto discard = chat::StdoutRedirect::toFile("/dev/null", error);
+    if (!discard) {
+        std::fprintf(stderr, "talorvex_bench: %s\n", error.c_str());
+        return 1;
+    }
 
     benchmark::Initialize(&argc, argv);
     // Colour only for a terminal: a run kept in a file should read as text.
-    CollectingReporter reporter(isatty(terminal) != 0 ? CollectingReporter::OO_ColorTabular
+    CollectingReporter reporter(terminal ? CollectingReporter::OO_ColorTabular
                                                      : CollectingReporter::OO_Tabular);
     std::ostringstream report;
     reporter.SetOutputStream(&report);
@@ -227,9 +225,7 @@ int main(int argc, char** argv) {
     const double perSmallMessage = messageAllocations("(3d6+4)");
     const double perLargeMessage = messageAllocations("(1000d6)");
 
-    std::fflush(stdout);
-    dup2(terminal, STDOUT_FILENO);
-    close(terminal);
+    discard->restore();
     std::cout << report.str();
 
     auto& ns = reporter.nanosecondsPerItem;

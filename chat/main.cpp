@@ -1,6 +1,5 @@
 // talorvex-chat: a terminal stand-in for the voice-chat client. It loads the
 // module, hands it a function table and lets a person chat with it.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <climits>
@@ -14,6 +13,7 @@
 #include "chat/module_loader.h"
 #include "chat/options.h"
 #include "chat/session.h"
+#include "chat/stdout_redirect.h"
 
 namespace {
 
@@ -34,26 +34,6 @@ int fail(const std::string& message, int status) {
     return status;
 }
 
-// The module traces to standard output. The chat keeps the terminal for
-// itself and sends the trace to the file asked for, or nowhere.
-std::FILE* divertTrace(const std::string& traceFile, std::string& error) {
-    std::fflush(stdout);
-    const int chatFd = dup(STDOUT_FILENO);
-    const char* target = traceFile.empty() ? "/dev/null" : traceFile.c_str();
-    const int traceFd = open(target, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (chatFd < 0 || traceFd < 0) {
-        error = "cannot open the trace file " + std::string(target);
-        return nullptr;
-    }
-    dup2(traceFd, STDOUT_FILENO);
-    close(traceFd);
-    std::FILE* chat = fdopen(chatFd, "w");
-    if (chat != nullptr) {
-        std::setvbuf(chat, nullptr, _IOLBF, 0);
-    }
-    return chat;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,25 +50,27 @@ int main(int argc, char** argv) {
     const std::string modulePath = options->modulePath.empty() ? defaultModulePath() : options->modulePath;
     const bool terminalOut = isatty(STDOUT_FILENO) != 0;
     const bool terminalIn = isatty(STDIN_FILENO) != 0;
-    std::FILE* chat = divertTrace(options->traceFile, error);
+    // The module traces to standard output. The chat keeps the terminal for
+    // itself and sends the trace to the file asked for, or nowhere.
+    const std::string tracePath = options->traceFile.empty() ? "/dev/null" : options->traceFile;
+    const auto trace = StdoutRedirect::toFile(tracePath, error);
+    if (!trace) {
+        return fail("cannot keep the trace: " + error, 1);
+    }
+    std::FILE* chat = trace->openOriginal();
     if (chat == nullptr) {
-        return fail(error, 1);
+        return fail("cannot write the chat to standard output", 1);
     }
     auto module = LoadedModule::open(modulePath, error);
     if (!module) {
         return fail(error, 1);
     }
 
-    std::optional<StatsRequest> statsRequest;
-    if (!options->stats.empty() && !(statsRequest = parseStatsRequest(options->stats, error))) {
-        return fail(error, 2);
-    }
-
     ChatSession session(module->exports(), chat, terminalOut && !options->raw);
     session.start();
     int status = 0;
-    if (statsRequest) {
-        status = session.runStats(*statsRequest) ? 0 : 1;
+    if (options->stats) {
+        status = session.runStats(*options->stats) ? 0 : 1;
     } else {
         std::string line;
         while (true) {

@@ -22,24 +22,14 @@ std::unique_ptr<LoadedModule> LoadedModule::open(const std::string& path, std::s
         return nullptr;
     }
     std::unique_ptr<LoadedModule> module(new LoadedModule(handle));
-    PluginExports& e = module->exports_;
+    PluginExports& exports = module->exports_;
     const char* missing = nullptr;
-#define TALORVEX_REQUIRE(field, symbol) \
-    if (missing == nullptr && !resolve(handle, #symbol, e.field)) missing = #symbol
-    TALORVEX_REQUIRE(name, ts3plugin_name);
-    TALORVEX_REQUIRE(version, ts3plugin_version);
-    TALORVEX_REQUIRE(apiVersion, ts3plugin_apiVersion);
-    TALORVEX_REQUIRE(author, ts3plugin_author);
-    TALORVEX_REQUIRE(description, ts3plugin_description);
-    TALORVEX_REQUIRE(setFunctionPointers, ts3plugin_setFunctionPointers);
-    TALORVEX_REQUIRE(init, ts3plugin_init);
-    TALORVEX_REQUIRE(shutdown, ts3plugin_shutdown);
-    TALORVEX_REQUIRE(offersConfigure, ts3plugin_offersConfigure);
-    TALORVEX_REQUIRE(configure, ts3plugin_configure);
-    TALORVEX_REQUIRE(commandKeyword, ts3plugin_commandKeyword);
-    TALORVEX_REQUIRE(onConnectStatusChangeEvent, ts3plugin_onConnectStatusChangeEvent);
-    TALORVEX_REQUIRE(onTextMessageEvent, ts3plugin_onTextMessageEvent);
-#undef TALORVEX_REQUIRE
+#define TALORVEX_RESOLVE_EXPORT(result, name, parameters)                                   \
+    if (missing == nullptr && !resolve(handle, "ts3plugin_" #name, exports.name)) { \
+        missing = "ts3plugin_" #name;                                                        \
+    }
+    TALORVEX_PLUGIN_EXPORTS(TALORVEX_RESOLVE_EXPORT)
+#undef TALORVEX_RESOLVE_EXPORT
     if (missing != nullptr) {
         error = "the module " + path + " does not export " + missing;
         return nullptr;  // the destructor closes the library

@@ -1,4 +1,5 @@
-// Loads a module and finds its 13 exported functions, as a client does.
+// Loads a module and finds its 13 exported functions, as a client does. The
+// terminal host, the end-to-end test and the benchmarks all load it here.
 #pragma once
 
 #include <memory>
@@ -8,20 +9,11 @@
 
 namespace talorvex::chat {
 
+// One pointer per entry point, named as in the list of entry points.
 struct PluginExports {
-    decltype(&ts3plugin_name) name = nullptr;
-    decltype(&ts3plugin_version) version = nullptr;
-    decltype(&ts3plugin_apiVersion) apiVersion = nullptr;
-    decltype(&ts3plugin_author) author = nullptr;
-    decltype(&ts3plugin_description) description = nullptr;
-    decltype(&ts3plugin_setFunctionPointers) setFunctionPointers = nullptr;
-    decltype(&ts3plugin_init) init = nullptr;
-    decltype(&ts3plugin_shutdown) shutdown = nullptr;
-    decltype(&ts3plugin_offersConfigure) offersConfigure = nullptr;
-    decltype(&ts3plugin_configure) configure = nullptr;
-    decltype(&ts3plugin_commandKeyword) commandKeyword = nullptr;
-    decltype(&ts3plugin_onConnectStatusChangeEvent) onConnectStatusChangeEvent = nullptr;
-    decltype(&ts3plugin_onTextMessageEvent) onTextMessageEvent = nullptr;
+#define TALORVEX_EXPORT_POINTER(result, name, parameters) decltype(&ts3plugin_##name) name = nullptr;
+    TALORVEX_PLUGIN_EXPORTS(TALORVEX_EXPORT_POINTER)
+#undef TALORVEX_EXPORT_POINTER
 };
 
 class LoadedModule {

@@ -39,7 +39,9 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
                 error = "option --stats needs a dice command and a number of rolls";
                 return std::nullopt;
             }
-            options.stats = command + " " + count;
+            if (!(options.stats = makeStatsRequest(command, count, "--stats", error))) {
+                return std::nullopt;
+            }
         } else if (argument == "--raw") {
             options.raw = true;
         } else if (argument == "--help" || argument == "-h") {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "chat/roll_statistics.h"
+
 namespace talorvex::chat {
 
 struct Options {
@@ -12,7 +14,7 @@ struct Options {
     std::string traceFile;   // empty: the module's trace is hidden
     bool raw = false;        // show markup as text even on a terminal
     bool help = false;
-    std::string stats;  // "COMMAND COUNT": show statistics and leave
+    std::optional<StatsRequest> stats;  // show these statistics and leave
 };
 
 // Empty, with the reason in error, when the arguments make no sense.

@@ -25,20 +25,22 @@ constexpr const char* kHelp =
     "  /help         this list\n"
     "  /quit         leave (so does the end of input)\n";
 
-const char* targetLabel(Target target) {
+const char* targetLabel(TargetMode target) {
     switch (target) {
-    case Target::Private: return "private";
-    case Target::Channel: return "channel";
-    case Target::Server: return "server";
+    case kTargetPrivate: return "private";
+    case kTargetChannel: return "channel";
+    case kTargetServer: return "server";
+    default: break;
     }
     return "?";
 }
 
-const char* targetDescription(Target target) {
+const char* targetDescription(TargetMode target) {
     switch (target) {
-    case Target::Private: return "you privately (the private dice rolling area)";
-    case Target::Channel: return "the channel";
-    case Target::Server: return "the whole server";
+    case kTargetPrivate: return "you privately (the private dice rolling area)";
+    case kTargetChannel: return "the channel";
+    case kTargetServer: return "the whole server";
+    default: break;
     }
     return "?";
 }
@@ -63,7 +65,7 @@ void ChatSession::start() {
     module_.setFunctionPointers(makeClientTable(*this));
     module_.init();
     notice("connected as \"you\" on connection 1; messages go to the channel; /help lists the commands");
-    for (int status = 1; status <= 4; ++status) {
+    for (int status = 1; status <= kConnectionEstablished; ++status) {
         module_.onConnectStatusChangeEvent(kConnection, status);
     }
 }
@@ -92,10 +94,10 @@ bool ChatSession::handleLine(const std::string& rawLine, bool echo) {
 
 void ChatSession::sendMessage(const std::string& text, bool echo) {
     if (echo) {
-        show(targetLabel(target_), target_ == Target::Private ? senderName_ + " -> you" : senderName_, text, false);
+        show(targetLabel(target_), target_ == kTargetPrivate ? senderName_ + " -> you" : senderName_, text, false);
     }
-    const std::uint16_t toId = target_ == Target::Private ? kOwnId : 0;
-    module_.onTextMessageEvent(kConnection, static_cast<std::uint16_t>(target_), toId, senderId_,
+    const std::uint16_t toId = target_ == kTargetPrivate ? kOwnId : 0;
+    module_.onTextMessageEvent(kConnection, target_, toId, senderId_,
                                senderName_.c_str(), ("uid-" + senderName_).c_str(), text.c_str(), 0);
 }
 
@@ -108,7 +110,7 @@ void ChatSession::handleCommand(const std::string& line) {
     } else if (command == "/help") {
         std::fputs(kHelp, out_);
     } else if (command == "/private" || command == "/channel" || command == "/server") {
-        target_ = command == "/private" ? Target::Private : command == "/channel" ? Target::Channel : Target::Server;
+        target_ = command == "/private" ? kTargetPrivate : command == "/channel" ? kTargetChannel : kTargetServer;
         notice(std::string("messages now go to ") + targetDescription(target_));
     } else if (command == "/stats") {
         std::string error;
@@ -178,7 +180,7 @@ unsigned int ChatSession::sendServer(std::uint64_t, const std::string& text) {
 
 void ChatSession::deliver(const std::string& where, const std::string& who, const std::string& text) {
     if (collecting_ != nullptr) {
-        collect(text);
+        collecting_->take(text);
     } else {
         show(where, who, text, true);
     }
@@ -187,14 +189,6 @@ void ChatSession::deliver(const std::string& where, const std::string& who, cons
 unsigned int ChatSession::ownClientId(std::uint64_t, std::uint16_t& id) {
     id = kOwnId;
     return 0;
-}
-
-void ChatSession::collect(const std::string& text) {
-    ++repliesCollected_;
-    const auto reply = readReply(text);
-    if (!reply || !collecting_->add(*reply)) {
-        collectedOnlyReplies_ = false;
-    }
 }
 
 int ChatSession::terminalWidth() const {
@@ -216,10 +210,8 @@ int ChatSession::terminalWidth() const {
 }
 
 bool ChatSession::runStats(const StatsRequest& request) {
-    RollStatistics statistics;
-    collecting_ = &statistics;
-    repliesCollected_ = 0;
-    collectedOnlyReplies_ = true;
+    ReplyCollector collector;
+    collecting_ = &collector;
     // Progress is for a person watching; a script gets only the report.
     const bool showProgress = render_ && request.rolls >= 100000;
     const auto stopCollecting = [&] {
@@ -230,11 +222,11 @@ bool ChatSession::runStats(const StatsRequest& request) {
     };
     const long step = std::max(1L, request.rolls / 100);
     for (long roll = 0; roll < request.rolls; ++roll) {
-        const long before = repliesCollected_;
+        const long before = collector.replies();
         sendMessage(request.command, false);
-        if (repliesCollected_ != before + 1 || !collectedOnlyReplies_) {
+        if (collector.replies() != before + 1 || !collector.onlyDiceReplies()) {
             stopCollecting();
-            notice(repliesCollected_ == before
+            notice(collector.replies() == before
                        ? "/stats: the module did not answer " + request.command +
                              " (it rolls at most 1000 dice, each of at most 2147483647 sides)"
                        : "/stats: " + request.command + " did not get exactly one dice reply; give one command");
@@ -246,7 +238,7 @@ bool ChatSession::runStats(const StatsRequest& request) {
         }
     }
     stopCollecting();
-    std::fputs(statistics.report(request.command, terminalWidth()).c_str(), out_);
+    std::fputs(collector.statistics().report(request.command, terminalWidth()).c_str(), out_);
     std::fflush(out_);
     return true;
 }

@@ -10,16 +10,15 @@
 
 #include "chat/client_table.h"
 #include "chat/module_loader.h"
-#include "chat/roll_stats.h"
+#include "chat/roll_statistics.h"
+#include "dice/host_protocol.h"
 
 namespace talorvex::chat {
 
-enum class Target : std::uint16_t { Private = 1, Channel = 2, Server = 3 };
-
 class ChatSession final : public ClientServices {
 public:
-    static constexpr std::uint64_t kConnection = 1;
-    static constexpr std::uint16_t kOwnId = 1;
+    static constexpr ConnectionId kConnection = 1;
+    static constexpr ClientId kOwnId = 1;
 
     // out receives the transcript; render shows markup as bold and colour.
     ChatSession(const PluginExports& module, std::FILE* out, bool render);
@@ -55,21 +54,18 @@ private:
     void notice(const std::string& text);
     // A reply the module sent: shown, or collected while statistics run.
     void deliver(const std::string& where, const std::string& who, const std::string& text);
-    void collect(const std::string& text);
     int terminalWidth() const;
 
     const PluginExports& module_;
     std::FILE* out_;
     bool render_;
-    Target target_ = Target::Channel;
+    TargetMode target_ = kTargetChannel;
     std::string senderName_ = "you";
     std::uint16_t senderId_ = kOwnId;
     std::map<std::string, std::uint16_t> ids_{{"you", kOwnId}};
     bool quit_ = false;
     // While statistics are gathered, replies go here instead of the screen.
-    RollStatistics* collecting_ = nullptr;
-    long repliesCollected_ = 0;
-    bool collectedOnlyReplies_ = true;
+    ReplyCollector* collecting_ = nullptr;
 };
 
 }  // namespace talorvex::chat

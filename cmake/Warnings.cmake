@@ -1,10 +1,8 @@
-# Warnings for all of the project's own code; TALORVEX_WERROR makes them
-# errors (the CI presets turn it on).
+# Warnings for all of the project's own code. The presets make them errors
+# with CMake's own CMAKE_COMPILE_WARNING_AS_ERROR (cmake --compile-no-warning-as-error
+# turns that off for one build).
 function(talorvex_warnings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
     -Wnon-virtual-dtor -Wformat=2 -Wcast-qual)
-  if(TALORVEX_WERROR)
-    target_compile_options(${target} PRIVATE -Werror)
-  endif()
 endfunction()

@@ -7,16 +7,10 @@
 #include <cstdint>
 
 #include "dice/trace.h"
-#include "plugin/host_api.h"
+#include "dice/host_api.h"
 #include "random/dice_random.h"
 
 namespace talorvex {
-
-enum TargetMode : std::uint16_t {
-    kTargetPrivate = 1,
-    kTargetChannel = 2,
-    kTargetServer = 3,
-};
 
 // One text message event as the host delivers it. A null text counts as
 // empty.

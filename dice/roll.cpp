@@ -37,10 +37,21 @@ std::int32_t estimateAfterFace(std::int32_t estimate, std::int32_t face, std::in
     return next;
 }
 
-RollResult rollDice(const DiceCommand& command, DiceRandom& random, const Trace& trace) {
+RollResult startRoll(const DiceCommand& command) {
     RollResult result;
     result.signedModifier = command.isNegative ? -std::int64_t{command.Modifier} : command.Modifier;
     result.replySizeEstimate = command.replySizeEstimate;
+    return result;
+}
+
+void addFace(RollResult& roll, std::int32_t face, std::int32_t sides) {
+    roll.faces.push_back(face);
+    roll.sum += face;
+    roll.replySizeEstimate = estimateAfterFace(roll.replySizeEstimate, face, sides);
+}
+
+RollResult rollDice(const DiceCommand& command, DiceRandom& random, const Trace& trace) {
+    RollResult result = startRoll(command);
     // The modifier's magnitude is at most 2147483647, so its signed value fits.
     trace.print("Dice: %d D %d %d\n", command.NumOfDice, command.DiceSides,
                 static_cast<std::int32_t>(result.signedModifier));
@@ -48,10 +59,8 @@ RollResult rollDice(const DiceCommand& command, DiceRandom& random, const Trace&
     result.faces.reserve(static_cast<std::size_t>(std::max(command.NumOfDice, 0)));
     for (std::int32_t die = 0; die < command.NumOfDice; ++die) {
         const std::int32_t face = random.uniformInt(1, command.DiceSides);
-        result.faces.push_back(face);
-        result.sum += face;
+        addFace(result, face, command.DiceSides);
         trace.print("%d, %lld\n", face, static_cast<long long>(result.sum));
-        result.replySizeEstimate = estimateAfterFace(result.replySizeEstimate, face, command.DiceSides);
     }
     trace.print("ResultsSize: %d\n", result.replySizeEstimate);
     return result;

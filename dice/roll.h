@@ -25,6 +25,12 @@ struct RollResult {
 // The reply size estimate after one more face has been listed.
 std::int32_t estimateAfterFace(std::int32_t estimate, std::int32_t face, std::int32_t sides) noexcept;
 
+// A roll of the command before any die is cast: the signed modifier and the
+// scan's share of the estimate.
+RollResult startRoll(const DiceCommand& command);
+// One more face: listed, added to the sum, and counted in the estimate.
+void addFace(RollResult& roll, std::int32_t face, std::int32_t sides);
+
 // Draws one face per die and traces each with the running sum.
 RollResult rollDice(const DiceCommand& command, DiceRandom& random, const Trace& trace);
 

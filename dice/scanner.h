@@ -29,6 +29,8 @@ namespace talorvex {
 // user's memory and time. It matches what other chat dice rollers allow.
 inline constexpr std::int32_t kMaxDiceCount = 1000;
 
+// NumOfDice, DiceSides and Modifier are spelled as the module's own
+// documentation and trace have always named them, unlike the other fields.
 struct DiceCommand {
     std::int32_t NumOfDice = 0;
     std::int32_t DiceSides = 0;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dice/host_protocol.h"
+
 extern "C" {
 
 using TalorvexHostLog = unsigned int (*)(const char* message, int level, const char* channel, std::uint64_t logId);
@@ -15,32 +17,26 @@ using TalorvexHostSendChannelText = unsigned int (*)(std::uint64_t connectionId,
                                                      std::uint64_t channel, const char* returnCode);
 using TalorvexHostSendServerText = unsigned int (*)(std::uint64_t connectionId, const char* text,
                                                     const char* returnCode);
-using TalorvexHostGetOwnClientId = unsigned int (*)(std::uint64_t connectionId, std::uint16_t* ownId);
+using TalorvexHostGetOwnClientId = unsigned int (*)(std::uint64_t connectionId, std::uint16_t* myID);
 // An entry the module never calls; only its size matters here.
 using TalorvexHostUnused = void (*)();
 
 struct HostFunctions {
-    TalorvexHostUnused unused0to4[5];
-    TalorvexHostLog hostLog;  // 5
-    TalorvexHostUnused unused6to48[43];
-    TalorvexHostSendPrivateText hostSendPrivateText;  // 49
-    TalorvexHostSendChannelText hostSendChannelText;  // 50
-    TalorvexHostSendServerText hostSendServerText;    // 51
-    TalorvexHostUnused unused52to63[12];
-    TalorvexHostGetOwnClientId hostGetOwnClientId;  // 64
-    TalorvexHostUnused unused65to170[106];
+    TalorvexHostUnused beforeLog[talorvex::kHostLogPosition];
+    TalorvexHostLog hostLog;
+    TalorvexHostUnused beforeSendPrivateText[talorvex::kHostSendPrivateTextPosition - talorvex::kHostLogPosition - 1];
+    TalorvexHostSendPrivateText hostSendPrivateText;
+    TalorvexHostSendChannelText hostSendChannelText;
+    TalorvexHostSendServerText hostSendServerText;
+    TalorvexHostUnused beforeGetOwnClientId[talorvex::kHostGetOwnClientIdPosition -
+                                            talorvex::kHostSendServerTextPosition - 1];
+    TalorvexHostGetOwnClientId hostGetOwnClientId;
+    TalorvexHostUnused afterGetOwnClientId[talorvex::kHostFunctionCount - talorvex::kHostGetOwnClientIdPosition - 1];
 };
 
 }  // extern "C"
 
 namespace talorvex {
-
-inline constexpr std::size_t kHostFunctionCount = 171;
-inline constexpr std::size_t kHostLogPosition = 5;
-inline constexpr std::size_t kHostSendPrivateTextPosition = 49;
-inline constexpr std::size_t kHostSendChannelTextPosition = 50;
-inline constexpr std::size_t kHostSendServerTextPosition = 51;
-inline constexpr std::size_t kHostGetOwnClientIdPosition = 64;
 
 static_assert(sizeof(HostFunctions) == kHostFunctionCount * sizeof(void*));
 static_assert(offsetof(HostFunctions, hostLog) == kHostLogPosition * sizeof(void*));

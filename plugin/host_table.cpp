@@ -29,11 +29,11 @@ HostResult TableHost::sendServerText(ConnectionId connectionId, const char* text
     return table_.hostSendServerText(connectionId, text, nullptr);
 }
 
-HostResult TableHost::getOwnClientId(ConnectionId connectionId, ClientId* ownId) {
+HostResult TableHost::getOwnClientId(ConnectionId connectionId, ClientId* myID) {
     if (table_.hostGetOwnClientId == nullptr) {
         return kMissingHostFunction;
     }
-    return table_.hostGetOwnClientId(connectionId, ownId);
+    return table_.hostGetOwnClientId(connectionId, myID);
 }
 
 }  // namespace talorvex

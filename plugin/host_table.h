@@ -4,7 +4,7 @@
 // itself is there.
 #pragma once
 
-#include "plugin/host_api.h"
+#include "dice/host_api.h"
 #include "plugin/host_functions.h"
 
 namespace talorvex {
@@ -23,7 +23,7 @@ public:
     HostResult sendPrivateText(ConnectionId connectionId, const char* text, ClientId recipient) override;
     HostResult sendChannelText(ConnectionId connectionId, const char* text, std::uint64_t channel) override;
     HostResult sendServerText(ConnectionId connectionId, const char* text) override;
-    HostResult getOwnClientId(ConnectionId connectionId, ClientId* ownId) override;
+    HostResult getOwnClientId(ConnectionId connectionId, ClientId* myID) override;
 
 private:
     const HostFunctions& table_;

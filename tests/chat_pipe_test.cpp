@@ -1,6 +1,7 @@
 // Drives the terminal host through a pipe, as a script would.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -15,8 +16,15 @@ struct ChatRun {
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
+// A file of this test's own, so that tests running side by side never share one.
+std::string ownTempFile(const std::string& what) {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return ::testing::TempDir() + "talorvex_" + test->name() + "_" + std::to_string(getpid()) + "_" + what;
+}
+
 ChatRun runChat(const std::string& arguments, const std::string& input) {
-    const std::string inputPath = ::testing::TempDir() + "talorvex_chat_input.txt";
+    static int runs = 0;
+    const std::string inputPath = ownTempFile("input" + std::to_string(++runs) + ".txt");
     std::ofstream(inputPath) << input;
     std::string command = std::string(TALORVEX_EMULATOR) + " " + quoted(TALORVEX_CHAT_PATH) + " " + arguments +
                           " < " + quoted(inputPath) + " 2>&1";
@@ -30,6 +38,7 @@ ChatRun runChat(const std::string& arguments, const std::string& input) {
         run.output.append(chunk, n);
     }
     const int status = pclose(pipe);
+    std::remove(inputPath.c_str());
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
@@ -40,7 +49,7 @@ std::string slurp(const std::string& path) {
 }
 
 TEST(ChatPipeTest, AScriptedSessionInRawMode) {
-    const std::string tracePath = ::testing::TempDir() + "talorvex_chat_trace.txt";
+    const std::string tracePath = ownTempFile("trace.txt");
     const ChatRun run = runChat("--raw --module " + quoted(TALORVEX_MODULE_PATH) + " --trace " + quoted(tracePath),
                             "(1d1+2)\n/private\n(2d1)\n/nick alice\n/server\n(1d1)(1d1)\n/bogus\nhello\n/quit\n(1d1)\n");
     EXPECT_EQ(run.status, 0) << run.output;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/host_api.h"
+#include "dice/host_api.h"
 
 namespace talorvex::testing {
 
@@ -23,7 +23,7 @@ struct HostCall {
 
 class RecordingHost final : public HostApi {
 public:
-    ClientId ownId = 7;
+    ClientId myID = 7;  // what getOwnClientId hands out
     bool failSends = false;
     bool failOwnId = false;
     std::vector<HostCall> calls;
@@ -44,11 +44,11 @@ public:
         return failSends ? 1u : 0u;
     }
     HostResult getOwnClientId(ConnectionId connectionId, ClientId* id) override {
-        calls.push_back({HostCallKind::GetOwnClientId, connectionId, "", failOwnId ? 0u : ownId});
+        calls.push_back({HostCallKind::GetOwnClientId, connectionId, "", failOwnId ? 0u : myID});
         if (failOwnId) {
             return 1;
         }
-        *id = ownId;
+        *id = myID;
         return 0;
     }
 };

@@ -21,9 +21,9 @@ TEST(GreetingTest, OnlyAnEstablishedConnectionIsGreeted) {
 
 TEST(GreetingTest, EachConnectionGreetsItsOwnUser) {
     RecordingHost host;
-    host.ownId = 3;
+    host.myID = 3;
     greetOnConnect(1, 4, host);
-    host.ownId = 11;
+    host.myID = 11;
     greetOnConnect(2, 4, host);
     const std::vector<HostCall> expected{
         {HostCallKind::GetOwnClientId, 1, "", 3},

@@ -13,7 +13,7 @@ const char* ts3plugin_author() { return "tests"; }
 const char* ts3plugin_description() { return "Calls host function 7."; }
 void ts3plugin_setFunctionPointers(const HostFunctions funcs) { g_table = funcs; }
 int ts3plugin_init() {
-    g_table.unused6to48[1]();  // position 7
+    g_table.beforeSendPrivateText[1]();  // position 7
     return 0;
 }
 void ts3plugin_shutdown() {}

@@ -16,15 +16,12 @@ DiceCommand scanned(const char* message) {
     return scan.command;
 }
 
-RollResult withFaces(const DiceCommand& command, std::vector<std::int32_t> faces) {
-    RollResult result;
-    result.signedModifier = command.isNegative ? -std::int64_t{command.Modifier} : command.Modifier;
-    result.replySizeEstimate = command.replySizeEstimate;
+// The roll as rollDice would tally it, had the generator drawn these faces.
+RollResult withFaces(const DiceCommand& command, const std::vector<std::int32_t>& faces) {
+    RollResult result = startRoll(command);
     for (const std::int32_t face : faces) {
-        result.sum += face;
-        result.replySizeEstimate = estimateAfterFace(result.replySizeEstimate, face, command.DiceSides);
+        addFace(result, face, command.DiceSides);
     }
-    result.faces = std::move(faces);
     return result;
 }
 
@@ -105,7 +102,7 @@ TEST(RollTest, DrawsOneFacePerDieAndTracesTheRunningSum) {
     EXPECT_EQ(capture.text(),
               "Dice: 5 D 6 -2\n"
               "2, 2\n5, 7\n5, 12\n5, 17\n6, 23\n"
-              "ResultsSize: " + std::to_string(result.replySizeEstimate) + "\n"
+              "ResultsSize: 75\n"
               ">[B]{5D6}[/B] = [2, 5, 5, 5, [COLOR=#00AA00][B]6[/B][/COLOR]] = 23 - 2 = 21<\n");
 }
 

@@ -1,12 +1,16 @@
 # Debian packages the project's builds need, and a way to make sure they are
 # there. Sourced by the scripts in this folder.
 
+# Enough to build and start the terminal host; the native configuration also
+# builds the benchmarks, so this is what they need too.
+TALORVEX_CHAT_PACKAGES=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev)
+TALORVEX_BENCH_PACKAGES=("${TALORVEX_CHAT_PACKAGES[@]}")
+# The clang build of the fuzz targets.
+TALORVEX_FUZZ_PACKAGES=(cmake ninja-build clang-14 libclang-rt-14-dev)
 # Everything the whole test run needs: the native build, the 32-bit build
 # under emulation, the Windows cross build and the clang fuzz build.
-TALORVEX_TEST_PACKAGES=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev
-  clang-14 libclang-rt-14-dev g++-multilib qemu-user g++-mingw-w64-i686 valgrind)
-# Enough to build and start the terminal host.
-TALORVEX_CHAT_PACKAGES=(cmake ninja-build g++ googletest libgtest-dev)
+TALORVEX_TEST_PACKAGES=("${TALORVEX_CHAT_PACKAGES[@]}" "${TALORVEX_FUZZ_PACKAGES[@]}"
+  g++-multilib qemu-user g++-mingw-w64-i686 valgrind)
 
 # Installs what is missing when running as root; otherwise names it and fails.
 talorvex_require_packages() {

@@ -1,4 +1,4 @@
-#include "chat/statistics.h"
+#include "chat/chi_square.h"
 
 #include <cmath>
 #include <limits>

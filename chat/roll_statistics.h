@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chat/reply_reader.h"
@@ -19,7 +20,13 @@ struct StatsRequest {
     long rolls = 0;
 };
 
-// "(3d6) 100000": the command, then the number of rolls.
+// A command and a number of rolls as given. Errors name what was used to
+// ask, "/stats" or "--stats".
+std::optional<StatsRequest> makeStatsRequest(const std::string& command, const std::string& rolls,
+                                             const std::string& askedBy, std::string& error);
+
+// The argument line of /stats, "(3d6) 100000": the command, then the number
+// of rolls.
 std::optional<StatsRequest> parseStatsRequest(const std::string& arguments, std::string& error);
 
 class RollStatistics {
@@ -45,6 +52,24 @@ private:
     bool keepTotals_ = false;
     std::vector<std::vector<std::uint64_t>> faceCounts_;  // [position][face - 1]
     std::vector<std::uint64_t> totalCounts_;              // [total - lowest total]
+};
+
+// The replies that come back while a statistics run sends its command, one
+// per message, read back into the statistics.
+class ReplyCollector {
+public:
+    // One reply the module sent.
+    void take(std::string_view text);
+
+    long replies() const { return replies_; }
+    // False once anything came back that is not a reply to the same command.
+    bool onlyDiceReplies() const { return onlyDiceReplies_; }
+    const RollStatistics& statistics() const { return statistics_; }
+
+private:
+    RollStatistics statistics_;
+    long replies_ = 0;
+    bool onlyDiceReplies_ = true;
 };
 
 }  // namespace talorvex::chat

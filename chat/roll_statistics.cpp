@@ -1,4 +1,4 @@
-#include "chat/roll_stats.h"
+#include "chat/roll_statistics.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "chat/statistics.h"
+#include "chat/chi_square.h"
 
 namespace talorvex::chat {
 
@@ -35,6 +35,28 @@ std::string percent(double observed, double expected) {
 
 }  // namespace
 
+std::optional<StatsRequest> makeStatsRequest(const std::string& command, const std::string& rolls,
+                                             const std::string& askedBy, std::string& error) {
+    StatsRequest request;
+    request.command = command;
+    const auto parsed = std::from_chars(rolls.data(), rolls.data() + rolls.size(), request.rolls);
+    const bool whole = parsed.ptr == rolls.data() + rolls.size();
+    if (parsed.ec == std::errc::result_out_of_range ||
+        (parsed.ec == std::errc() && whole && (request.rolls < 1 || request.rolls > kMaxStatsRolls))) {
+        error = askedBy + ": the number of rolls must be from 1 to " + std::to_string(kMaxStatsRolls);
+        return std::nullopt;
+    }
+    if (parsed.ec != std::errc() || !whole) {
+        error = askedBy + ": " + rolls + " is not a number of rolls";
+        return std::nullopt;
+    }
+    if (!request.command.starts_with("(")) {
+        error = askedBy + ": a dice command begins with \"(\", for example (3d6)";
+        return std::nullopt;
+    }
+    return request;
+}
+
 std::optional<StatsRequest> parseStatsRequest(const std::string& arguments, std::string& error) {
     const std::size_t end = arguments.find_last_not_of(' ');
     const std::size_t split = end == std::string::npos ? end : arguments.rfind(' ', end);
@@ -42,26 +64,17 @@ std::optional<StatsRequest> parseStatsRequest(const std::string& arguments, std:
         error = "/stats needs a dice command and a number of rolls, for example /stats (3d6) 100000";
         return std::nullopt;
     }
-    StatsRequest request;
     const std::size_t first = arguments.find_first_not_of(' ');
-    request.command = arguments.substr(first, arguments.find_last_not_of(' ', split) - first + 1);
-    const std::string count = arguments.substr(split + 1, end - split);
-    const auto parsed = std::from_chars(count.data(), count.data() + count.size(), request.rolls);
-    if (parsed.ec == std::errc::result_out_of_range ||
-        (parsed.ec == std::errc() && parsed.ptr == count.data() + count.size() &&
-         (request.rolls < 1 || request.rolls > kMaxStatsRolls))) {
-        error = "/stats: the number of rolls must be from 1 to " + std::to_string(kMaxStatsRolls);
-        return std::nullopt;
+    return makeStatsRequest(arguments.substr(first, arguments.find_last_not_of(' ', split) - first + 1),
+                            arguments.substr(split + 1, end - split), "/stats", error);
+}
+
+void ReplyCollector::take(std::string_view text) {
+    ++replies_;
+    const auto reply = readReply(text);
+    if (!reply || !statistics_.add(*reply)) {
+        onlyDiceReplies_ = false;
     }
-    if (parsed.ec != std::errc() || parsed.ptr != count.data() + count.size()) {
-        error = "/stats: " + count + " is not a number of rolls";
-        return std::nullopt;
-    }
-    if (!request.command.starts_with("(")) {
-        error = "/stats: a dice command begins with \"(\", for example (3d6)";
-        return std::nullopt;
-    }
-    return request;
 }
 
 bool RollStatistics::add(const ReadReply& reply) {
