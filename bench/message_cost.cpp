@@ -64,9 +64,10 @@ int main() {
     bench::AcceptingHost host;
     DiceRandom random(1);
     const Trace trace(countingStream());
-    std::printf("%-32s %6s %14s %16s %12s %10s\n", "shape", "KiB", "ms/message", "trace bytes", "peak heap", "replies");
+    std::printf("%-32s %6s %12s %14s %12s %12s %8s\n", "shape", "KiB", "ms/message", "trace bytes", "trace/byte",
+                "peak heap", "replies");
     for (int shape = 0; shape < 5; ++shape) {
-        for (const std::size_t kib : {1u, 8u, 64u}) {
+        for (const std::size_t kib : {1u, 8u, 64u, 1024u}) {
             const std::string message = shaped(shape, kib * 1024);
             const TextMessage event{1, kTargetChannel, 0, 5, "alice", "uid", message.c_str(), 0};
 
@@ -75,9 +76,11 @@ int main() {
             g_traceBytes = 0;
             bench::resetHeapPeak();
             const std::size_t liveBefore = bench::heapCounts().liveBytes;
+            host.sends = 0;
             handleTextMessage(event, random, host, trace);
             std::fflush(countingStream());
             const std::size_t traceBytes = g_traceBytes;
+            const long replies = host.sends;
             const std::size_t peakHeap = bench::heapCounts().peakBytes - liveBefore;
 
             int runs = 0;
@@ -88,12 +91,9 @@ int main() {
                 ++runs;
                 elapsed = std::chrono::steady_clock::now() - start;
             } while (elapsed.count() < 250.0);
-            std::size_t parentheses = 0;
-            for (const char c : message) {
-                parentheses += c == '(' ? 1 : 0;
-            }
-            std::printf("%-32s %6zu %14.3f %16zu %12zu %10s\n", kShapes[shape], kib, elapsed.count() / runs,
-                        traceBytes, peakHeap, shape <= 1 ? std::to_string(parentheses).c_str() : "-");
+            std::printf("%-32s %6zu %12.3f %14zu %12.2f %12zu %8ld\n", kShapes[shape], kib, elapsed.count() / runs,
+                        traceBytes, static_cast<double>(traceBytes) / static_cast<double>(message.size()), peakHeap,
+                        replies);
         }
     }
     return 0;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "chat/markup.h"
+#include "chat/reply_reader.h"
 
 namespace talorvex::chat {
 
@@ -226,10 +227,15 @@ bool ChatSession::runStats(const StatsRequest& request) {
         sendMessage(request.command, false);
         if (collector.replies() != before + 1 || !collector.onlyDiceReplies()) {
             stopCollecting();
-            notice(collector.replies() == before
-                       ? "/stats: the module did not answer " + request.command +
-                             " (it rolls at most 1000 dice, each of at most 2147483647 sides)"
-                       : "/stats: " + request.command + " did not get exactly one dice reply; give one command");
+            if (collector.replies() == before) {
+                notice("/stats: the module did not answer " + request.command +
+                       ": it is not a dice command the module reads");
+            } else if (collector.replies() == 1 && !readReply(collector.otherText())) {
+                show(targetLabel(target_), "you", collector.otherText(), true);
+                notice("/stats: the module would not roll " + request.command + "; its answer is above");
+            } else {
+                notice("/stats: " + request.command + " did not get exactly one dice reply; give one command");
+            }
             return false;
         }
         if (showProgress && roll % step == 0) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dice/limits.h"
 #include "dice/roll.h"
 #include "dice/scanner.h"
 
@@ -54,8 +55,12 @@ void handleTextMessage(const TextMessage& event, DiceRandom& random, HostApi& ho
     // Each back-to-back command is handled as if it had arrived as a message
     // of its own; a loop rather than recursion keeps a long chain of them
     // from exhausting the host's stack.
-    for (bool continuation = false;; continuation = true) {
-        if (continuation) {
+    for (int replies = 0;; ++replies) {
+        if (replies == kMaxRepliesPerMessage) {
+            trace.print("Not taken up: at most %d commands of one message are answered\n", kMaxRepliesPerMessage);
+            return;
+        }
+        if (replies != 0) {
             trace.print("More!");
         }
         trace.print("PLUGIN: onTextMessageEvent %llu %d %d %s %s %d\n",
@@ -65,7 +70,13 @@ void handleTextMessage(const TextMessage& event, DiceRandom& random, HostApi& ho
             return;
         }
         const ScanResult scan = scanDiceCommand(text, trace);
-        if (scan.outcome != ScanOutcome::Command) {
+        if (scan.outcome == ScanOutcome::NoCommand) {
+            return;
+        }
+        if (scan.outcome == ScanOutcome::Refused) {
+            // Nothing is rolled, but the asker learns why; the rest of the
+            // message is not taken up.
+            routeReply(event, formatRefusal(scan), host);
             return;
         }
         const RollResult roll = rollDice(scan.command, random, trace);

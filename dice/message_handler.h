@@ -1,13 +1,15 @@
 // Answers the dice commands in one chat message, each reply going back the
 // way the message came: privately to the sender, to the channel, or to the
-// server. Commands written back to back, "(1d6)(2d8)", get one reply each;
-// anything else after a command ends the message's handling.
+// server. Commands written back to back, "(1d6)(2d8)", get one reply each,
+// up to kMaxRepliesPerMessage; anything else after a command ends the
+// message's handling. A refused command gets a short answer saying why, and
+// ends the message too.
 #pragma once
 
 #include <cstdint>
 
-#include "dice/trace.h"
 #include "dice/host_api.h"
+#include "dice/trace.h"
 #include "random/dice_random.h"
 
 namespace talorvex {

@@ -108,4 +108,22 @@ std::string formatReply(const DiceCommand& command, const RollResult& result, co
     return reply;
 }
 
+std::string formatRefusal(const ScanResult& scan) {
+    using namespace std::string_view_literals;
+    std::string reply;
+    if (scan.refusal == Refusal::TooManyDice) {
+        reply += "[B]{"sv;
+        appendNumber(reply, scan.command.NumOfDice);
+        reply += "D"sv;
+        appendNumber(reply, scan.command.DiceSides);
+        reply += "}[/B] = not rolled: at most "sv;
+        appendNumber(reply, kMaxDiceCount);
+        reply += " dice"sv;
+    } else {
+        reply += "[B]not rolled[/B]: numbers stop at "sv;
+        appendNumber(reply, kLargestNumber);
+    }
+    return reply;
+}
+
 }  // namespace talorvex

@@ -46,12 +46,12 @@ ScanResult scanDiceCommand(const char* message, const Trace& trace) noexcept {
         } else if (c >= '0' && c <= '9') {
             const std::int32_t digit = c - '0';
             trace.print("Found a number: %d, CurrentNumber: %d\n", digit, *current);
-            if (*current > (std::numeric_limits<std::int32_t>::max() - digit) / 10) {
+            if (*current > (kLargestNumber - digit) / 10) {
                 // Wrapping would turn the number into nonsense (zero or
                 // negative sides, a sum of the wrong sign); refuse instead.
-                trace.print("Refused: a number in the command is larger than %d\n",
-                            std::numeric_limits<std::int32_t>::max());
+                trace.print("Refused: a number in the command is larger than %d\n", kLargestNumber);
                 result.outcome = ScanOutcome::Refused;
+                result.refusal = Refusal::NumberTooLarge;
                 return result;
             }
             *current = *current * 10 + digit;
@@ -62,6 +62,7 @@ ScanResult scanDiceCommand(const char* message, const Trace& trace) noexcept {
                 trace.print("Refused: %d dice asked for, at most %d are rolled\n", command.NumOfDice,
                             kMaxDiceCount);
                 result.outcome = ScanOutcome::Refused;
+                result.refusal = Refusal::TooManyDice;
                 return result;
             }
             command.endPosition = position;

@@ -14,20 +14,16 @@
 //     "(36)" and "(3d6" hold no command.
 // A command is refused when a number exceeds 2147483647 (it cannot be held
 // exactly) or when it asks for more than kMaxDiceCount dice; a refusal is
-// traced with its reason.
+// traced with its reason, and the handler answers it instead of rolling.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "dice/limits.h"
 #include "dice/trace.h"
 
 namespace talorvex {
-
-// One message may not make the client draw, trace and reply for more dice
-// than this: the chat's other participants are not to be trusted with the
-// user's memory and time. It matches what other chat dice rollers allow.
-inline constexpr std::int32_t kMaxDiceCount = 1000;
 
 // NumOfDice, DiceSides and Modifier are spelled as the module's own
 // documentation and trace have always named them, unlike the other fields.
@@ -44,9 +40,18 @@ struct DiceCommand {
 
 enum class ScanOutcome { NoCommand, Command, Refused };
 
+enum class Refusal {
+    None,
+    TooManyDice,     // the command holds its count and sides
+    NumberTooLarge,  // the command holds nothing worth showing
+};
+
 struct ScanResult {
     ScanOutcome outcome = ScanOutcome::NoCommand;
-    DiceCommand command;  // meaningful only for ScanOutcome::Command
+    Refusal refusal = Refusal::None;  // why, for ScanOutcome::Refused
+    // Meaningful for ScanOutcome::Command, and for the count and sides of
+    // Refusal::TooManyDice.
+    DiceCommand command;
 };
 
 // message must begin with "(".

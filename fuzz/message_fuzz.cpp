@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "chat/reply_reader.h"
+#include "dice/limits.h"
 #include "dice/message_handler.h"
 #include "tests/fake_host.h"
 
@@ -34,6 +36,13 @@ bool failed(const RecordingHost& host, const HostCall& call) {
 [[noreturn]] void fail(const char* what, const std::string& text) {
     std::fprintf(stderr, "invariant broken: %s\n  in: %s\n", what, text.c_str());
     std::abort();
+}
+
+// A refused command's answer: no faces, only what was asked and the limit.
+bool isRefusal(const std::string& text) {
+    static const std::regex refusal(R"(\[B\]\{[0-9]+D[0-9]+\}\[/B\] = not rolled: at most 1000 dice|)"
+                                    R"(\[B\]not rolled\[/B\]: numbers stop at 2147483647)");
+    return std::regex_match(text, refusal);
 }
 
 void checkReply(const std::string& text) {
@@ -108,7 +117,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case HostCallKind::SendChannel:
         case HostCallKind::SendServer:
             ++replies;
-            checkReply(call.text);
+            if (isRefusal(call.text)) {
+                // A refusal ends the message: nothing is sent after it.
+                if (i + 1 + (loggedNext ? 1 : 0) != host.calls.size()) {
+                    fail("something was sent after a refusal", message);
+                }
+            } else {
+                checkReply(call.text);
+            }
             if (loggedNext != failed(host, call)) {
                 fail("a send's failure and the log lines do not match", message);
             }
@@ -131,6 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (replies > parentheses) {
         fail("more replies than opening parentheses", message);
+    }
+    if (replies > static_cast<std::size_t>(kMaxRepliesPerMessage)) {
+        fail("more replies than one message may get", message);
     }
     return 0;
 }

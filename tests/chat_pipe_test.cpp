@@ -108,7 +108,8 @@ TEST(ChatPipeTest, AModuleCallingAnUnprovidedHostFunctionStopsTheHost) {
 
 TEST(ChatPipeTest, StatisticsOfRollsThroughTheModule) {
     const std::string module = "--raw --module " + quoted(TALORVEX_MODULE_PATH);
-    const ChatRun run = runChat(module, "/stats (2d6+1) 3000\n/stats (1001d6) 10\n/stats (1d6)\n/stats (1d6) 0\n");
+    const ChatRun run =
+        runChat(module, "/stats (2d6+1) 3000\n/stats (1001d6) 10\n/stats (1d0) 5\n/stats (1d6)\n/stats (1d6) 0\n");
     EXPECT_EQ(run.status, 0) << run.output;
     for (const char* expected : {
              "Rolled (2d6+1) 3000 times through the module: 2 dice of 6 sides each time.\n",
@@ -116,8 +117,9 @@ TEST(ChatPipeTest, StatisticsOfRollsThroughTheModule) {
              "Chi-square for the faces: ",
              "Chi-square for the totals: ",
              "Verdict: at the 1% level, ",
-             "-- /stats: the module did not answer (1001d6) (it rolls at most 1000 dice, each of at most 2147483647 "
-             "sides)\n",
+             "[channel] you (via Talorvex): [B]{1001D6}[/B] = not rolled: at most 1000 dice\n"
+             "-- /stats: the module would not roll (1001d6); its answer is above\n",
+             "-- /stats: the module did not answer (1d0): it is not a dice command the module reads\n",
              "-- /stats needs a dice command and a number of rolls, for example /stats (3d6) 100000\n",
              "-- /stats: the number of rolls must be from 1 to 10000000\n",
          }) {

@@ -103,6 +103,7 @@ TEST(EndToEndTest, AHostSessionThroughTheExports) {
     EXPECT_EQ(onText(1, 1, RecordingServices::kOwnId, 5, "bob", "uid", "(3d1)", 0), 0);
     EXPECT_EQ(onText(1, 2, 0, 5, "bob", "uid", "(2d1-3)(1d1+99)", 0), 0);
     EXPECT_EQ(onText(1, 3, 0, 6, "eve", "uid", "(1d1)", 0), 0);
+    EXPECT_EQ(onText(1, 2, 0, 6, "eve", "uid", "(1001d1)(1d1)", 0), 0);
     EXPECT_EQ(onText(1, 2, 0, 6, "eve", "uid", "(1d1)", 1), 0);
     EXPECT_EQ(onText(1, 2, 0, 6, nullptr, nullptr, nullptr, 0), 0);
     host.sendResult = 1;
@@ -124,6 +125,7 @@ TEST(EndToEndTest, AHostSessionThroughTheExports) {
         {"channel", 1, "[B]{2D1}[/B] = [" + one + ", " + one + "] = 2 - 3 = -1", 5},
         {"channel", 1, "[B]{1D1}[/B] = [" + one + "] = 1 + 99 = 100", 5},
         {"server", 1, "[B]{1D1}[/B] = [" + one + "] = 1", 0},
+        {"channel", 1, "[B]{1001D1}[/B] = not rolled: at most 1000 dice", 6},
         {"channel", 2, "[B]{1D1}[/B] = [" + one + "] = 1", 6},
         {"log/1/Plugin", 2, "Error requesting send text message to channel", 0},
         {"ownId", 3, "", 0},

@@ -46,7 +46,7 @@ TEST_F(MessageHandlerTest, RepliesTheWayTheMessageCame) {
 }
 
 TEST_F(MessageHandlerTest, LeavesAloneWhatIsNotADiceRequest) {
-    const char* messages[] = {"", "hello (1d6)", " (1d6)", "(d6)", "(2147483648d6)", "(1001d6)", "(1d6"};
+    const char* messages[] = {"", "hello (1d6)", " (1d6)", "(d6)", "(0d6)", "(2d0)", "(1d6", " (1001d6)"};
     for (const char* message : messages) {
         send(kTargetChannel, message);
     }
@@ -86,11 +86,40 @@ TEST_F(MessageHandlerTest, TextAfterACommandEndsTheMessage) {
     EXPECT_EQ(trace_.text().find("More!PLUGIN: onTextMessageEvent 4294967297 2 42 alice (1d6) 0"), std::string::npos);
 }
 
-TEST_F(MessageHandlerTest, ARefusedCommandEndsTheMessage) {
+TEST_F(MessageHandlerTest, RefusalsAreAnsweredTheWayTheMessageCameAndEndTheMessage) {
     send(kTargetChannel, "(1d6)(1001d6)(1d6)");
-    EXPECT_EQ(host_.calls.size(), 1u) << host_;
-    EXPECT_TRUE(trace_.text().ends_with("pos: 7, is: ) or 41\nRefused: 1001 dice asked for, at most 1000 are rolled\n"))
+    send(kTargetServer, "(1d2147483648)");
+    send(kTargetPrivate, "(1001d6)");
+    const std::vector<HostCall> expected{
+        {HostCallKind::SendChannel, kConnection, "[B]{1D6}[/B] = [2] = 2", kSender},
+        {HostCallKind::SendChannel, kConnection, "[B]{1001D6}[/B] = not rolled: at most 1000 dice", kSender},
+        {HostCallKind::SendServer, kConnection, "[B]not rolled[/B]: numbers stop at 2147483647", 0},
+        {HostCallKind::GetOwnClientId, kConnection, "", 7},
+        {HostCallKind::SendPrivate, kConnection, "[B]{1001D6}[/B] = not rolled: at most 1000 dice", kSender},
+    };
+    EXPECT_EQ(host_.calls, expected) << host_;
+    EXPECT_NE(trace_.text().find("pos: 7, is: ) or 41\nRefused: 1001 dice asked for, at most 1000 are rolled\n"
+                                 "PLUGIN: onTextMessageEvent"),
+              std::string::npos)
         << trace_.text();
+    // Nothing was drawn for the refusals: the next face is the second of the sequence.
+    send(kTargetChannel, "(1d6)");
+    EXPECT_EQ(host_.calls.back().text, "[B]{1D6}[/B] = [5] = 5");
+}
+
+TEST_F(MessageHandlerTest, RefusalsFollowTheRoutingRulesOfReplies) {
+    host_.failSends = true;
+    send(kTargetServer, "(1001d6)");
+    host_.failSends = false;
+    host_.failOwnId = true;
+    send(kTargetPrivate, "(1001d6)");
+    const std::vector<HostCall> expected{
+        {HostCallKind::SendServer, kConnection, "[B]{1001D6}[/B] = not rolled: at most 1000 dice", 0},
+        {HostCallKind::Log, kConnection, "Error requesting send text message to channel", 0},
+        {HostCallKind::GetOwnClientId, kConnection, "", 0},
+        {HostCallKind::Log, kConnection, "Error querying own client id", 0},
+    };
+    EXPECT_EQ(host_.calls, expected) << host_;
 }
 
 TEST_F(MessageHandlerTest, FailedSendsAreLoggedAndTheMessageGoesOn) {
@@ -132,14 +161,36 @@ TEST_F(MessageHandlerTest, NullNameIsTracedAsEmpty) {
     EXPECT_EQ(trace_.text(), "PLUGIN: onTextMessageEvent 4294967297 2 42  x 0\n");
 }
 
-TEST_F(MessageHandlerTest, LongChainsOfCommandsAreAllAnswered) {
+TEST_F(MessageHandlerTest, TheTwentyFirstCommandOfAMessageIsNotTakenUp) {
+    std::string message;
+    for (int i = 0; i < 21; ++i) {
+        message += "(1d6)";
+    }
+    send(kTargetChannel, message.c_str());
+    EXPECT_EQ(host_.calls.size(), 20u) << host_;
+    const std::string trace = trace_.text();
+    EXPECT_TRUE(trace.ends_with("<\nNot taken up: at most 20 commands of one message are answered\n")) << trace;
+    EXPECT_EQ(trace.find("More!PLUGIN: onTextMessageEvent 4294967297 2 42 alice (1d6) 0\n"), std::string::npos)
+        << "the 21st command is not traced as taken up";
+
+    // Nothing was drawn past the 20th die: the next roll gets the 21st word.
+    DiceRandom reference(1);
+    reference.uniformInt(0, 99);
+    for (int i = 0; i < 20; ++i) {
+        reference.uniformInt(1, 6);
+    }
+    EXPECT_EQ(random_.nextWord(), reference.nextWord());
+}
+
+TEST_F(MessageHandlerTest, ALongChainCostsWorkAndTraceInProportionToItsLength) {
     std::string message;
     for (int i = 0; i < 20000; ++i) {
         message += "(1d1)";
     }
-    const TextMessage event{kConnection, kTargetChannel, 9, kSender, "alice", "uid", message.c_str(), 0};
-    handleTextMessage(event, random_, host_, Trace());
-    EXPECT_EQ(host_.calls.size(), 20000u);
+    send(kTargetChannel, message.c_str());
+    EXPECT_EQ(host_.calls.size(), 20u);
+    // The first 20 trace lines repeat what is left of the message; nothing else does.
+    EXPECT_LT(trace_.text().size(), 21 * message.size());
 }
 
 }  // namespace
