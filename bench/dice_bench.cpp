@@ -71,9 +71,8 @@ BENCHMARK(BM_UniformInt1to6);
 // ---- 3 and 4: rolling (1000d6) and writing its reply
 
 // The least a roller must do per die: one word, its face as text, and the
-// markup around it; with printDice, also one formatted line per die.
-template <bool printDice>
-void floorRoll(benchmark::State& state) {
+// markup around it.
+void BM_Floor_RollAndReply(benchmark::State& state) {
     std::mt19937 reference(1);
     std::string reply;
     for (auto _ : state) {
@@ -84,9 +83,6 @@ void floorRoll(benchmark::State& state) {
         for (int i = 0; i < kDice; ++i) {
             const int face = static_cast<int>(static_cast<double>(reference()) * 0x1p-32 * 6.0) + 1;
             sum += face;
-            if constexpr (printDice) {
-                std::printf("%d, %lld\n", face, static_cast<long long>(sum));
-            }
             if (i != 0) {
                 reply += ", "sv;
             }
@@ -105,12 +101,7 @@ void floorRoll(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kDice);
 }
-
-void BM_Floor_RollAndReply(benchmark::State& state) { floorRoll<false>(state); }
 BENCHMARK(BM_Floor_RollAndReply);
-
-void BM_Floor_RollAndReplyWithPrintf(benchmark::State& state) { floorRoll<true>(state); }
-BENCHMARK(BM_Floor_RollAndReplyWithPrintf);
 
 void rollAndReply(benchmark::State& state, const Trace& trace) {
     DiceRandom random(1);
@@ -126,16 +117,13 @@ void rollAndReply(benchmark::State& state, const Trace& trace) {
 void BM_RollAndReply_NoTrace(benchmark::State& state) { rollAndReply(state, Trace()); }
 BENCHMARK(BM_RollAndReply_NoTrace);
 
-void BM_RollAndReply_Trace(benchmark::State& state) { rollAndReply(state, Trace::standardOutput()); }
-BENCHMARK(BM_RollAndReply_Trace);
-
-// ---- 5: a whole channel message
+// ---- 4 and 5: whole channel messages through the export, trace and all
 
 extern "C" unsigned int acceptText(std::uint64_t, const char*, std::uint64_t, const char*) { return 0; }
 
-using bench::AcceptingHost;
-
-void BM_ChannelMessage_Export(benchmark::State& state) {
+// The built module, loaded as a client loads it, answering one channel
+// message over and over; its trace goes to standard output (/dev/null here).
+void channelMessageExport(benchmark::State& state, const char* message, int itemsPerMessage) {
     std::string error;
     const auto loaded = chat::LoadedModule::open(TALORVEX_MODULE_PATH, error);
     if (!loaded) {
@@ -147,11 +135,54 @@ void BM_ChannelMessage_Export(benchmark::State& state) {
     table.hostSendChannelText = acceptText;
     module.setFunctionPointers(table);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(module.onTextMessageEvent(1, 2, 0, 5, "alice", "uid", "(3d6+4)", 0));
+        benchmark::DoNotOptimize(module.onTextMessageEvent(1, 2, 0, 5, "alice", "uid", message, 0));
+    }
+    state.SetItemsProcessed(state.iterations() * itemsPerMessage);
+}
+
+void BM_Roll1000d6_Export(benchmark::State& state) { channelMessageExport(state, "(1000d6)", kDice); }
+BENCHMARK(BM_Roll1000d6_Export);
+
+void BM_ChannelMessage_Export(benchmark::State& state) { channelMessageExport(state, "(3d6+4)", 1); }
+BENCHMARK(BM_ChannelMessage_Export);
+
+// What a lean dice roller does for "3d6+4" without any trace: read the
+// notation, roll with the standard library, and write its result text.
+void BM_Floor_PeerRoller3d6plus4(benchmark::State& state) {
+    std::mt19937 engine(1);
+    std::string text;
+    const std::string_view notation = "3d6+4";
+    for (auto _ : state) {
+        int count = 0;
+        int sides = 0;
+        int modifier = 0;
+        const char* at = std::from_chars(notation.data(), notation.data() + notation.size(), count).ptr;
+        at = std::from_chars(at + 1, notation.data() + notation.size(), sides).ptr;
+        std::from_chars(at + 1, notation.data() + notation.size(), modifier);
+        std::uniform_int_distribution<int> die(1, sides);
+        text.assign(notation);
+        text += ": ["sv;
+        int sum = 0;
+        char buff[16];
+        for (int i = 0; i < count; ++i) {
+            const int face = die(engine);
+            sum += face;
+            if (i != 0) {
+                text += ", "sv;
+            }
+            text.append(buff, std::to_chars(buff, buff + sizeof buff, face).ptr);
+        }
+        text += "] + "sv;
+        text.append(buff, std::to_chars(buff, buff + sizeof buff, modifier).ptr);
+        text += " = "sv;
+        text.append(buff, std::to_chars(buff, buff + sizeof buff, sum + modifier).ptr);
+        benchmark::DoNotOptimize(text.data());
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ChannelMessage_Export);
+BENCHMARK(BM_Floor_PeerRoller3d6plus4);
+
+using bench::AcceptingHost;
 
 void BM_ChannelMessage_NoTrace(benchmark::State& state) {
     DiceRandom random(1);
@@ -220,7 +251,10 @@ int main(int argc, char** argv) {
     const double perDraw = allocationsPer(100000, [&] { benchmark::DoNotOptimize(random.uniformInt(1, 6)); });
     const auto messageAllocations = [&](const char* message) {
         const TextMessage event{1, kTargetChannel, 0, 5, "alice", "uid", message, 0};
-        return allocationsPer(1000, [&] { handleTextMessage(event, random, host, Trace::standardOutput()); });
+        return allocationsPer(1000, [&] {
+            TraceBuffer buffer(stdout);
+            handleTextMessage(event, random, host, Trace(buffer));
+        });
     };
     const double perSmallMessage = messageAllocations("(3d6+4)");
     const double perLargeMessage = messageAllocations("(1000d6)");
@@ -241,14 +275,16 @@ int main(int argc, char** argv) {
     row("2. uniformInt(1, 6) vs one word (per draw)", "BM_UniformInt1to6", "BM_Floor_Mt19937Word", "");
     row("3. (1000d6) roll + reply, no trace (per die)", "BM_RollAndReply_NoTrace", "BM_Floor_RollAndReply",
         "goal <= 1.5");
-    row("4. (1000d6) with the trace (per die)", "BM_RollAndReply_Trace", "BM_Floor_RollAndReplyWithPrintf",
-        "goal <= 1.2");
+    row("4. (1000d6) through the export, full trace (per die)", "BM_Roll1000d6_Export", "BM_Floor_RollAndReply",
+        "goal <= 1.5");
+    row("5. (3d6+4) through the export, full trace", "BM_ChannelMessage_Export", "BM_Floor_PeerRoller3d6plus4",
+        "(floor: a lean roller, no trace)");
     if (ns.count("BM_ChannelMessage_Export") != 0 && ns.count("BM_ChannelMessage_NoTrace") != 0) {
         const double whole = ns["BM_ChannelMessage_Export"];
         const double withoutTrace = ns["BM_ChannelMessage_NoTrace"];
-        std::printf("5. (3d6+4) channel message through the export: %.1f ns per message; without the trace %.1f ns, "
-                    "so %.0f%% of the time is spent outside printf\n",
-                    whole, withoutTrace, 100.0 * withoutTrace / whole);
+        std::printf("   (3d6+4) without the trace, called directly: %.1f ns, so the trace and the export take %.0f%% "
+                    "of a message\n",
+                    withoutTrace, 100.0 * (whole - withoutTrace) / whole);
     }
     std::printf("6. allocations: %.3f per draw, %.1f per (3d6+4) message, %.1f per (1000d6) message\n", perDraw,
                 perSmallMessage, perLargeMessage);

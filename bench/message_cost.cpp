@@ -63,7 +63,8 @@ const char* const kShapes[] = {"back-to-back (1000d2147483647)", "back-to-back (
 int main() {
     bench::AcceptingHost host;
     DiceRandom random(1);
-    const Trace trace(countingStream());
+    TraceBuffer lines(countingStream());
+    const Trace trace(lines);
     std::printf("%-32s %6s %12s %14s %12s %12s %8s\n", "shape", "KiB", "ms/message", "trace bytes", "trace/byte",
                 "peak heap", "replies");
     for (int shape = 0; shape < 5; ++shape) {
@@ -78,6 +79,7 @@ int main() {
             const std::size_t liveBefore = bench::heapCounts().liveBytes;
             host.sends = 0;
             handleTextMessage(event, random, host, trace);
+            lines.flush();
             std::fflush(countingStream());
             const std::size_t traceBytes = g_traceBytes;
             const long replies = host.sends;

@@ -1,6 +1,7 @@
 #include "dice/message_handler.h"
 
 #include <string>
+#include <string_view>
 
 #include "dice/limits.h"
 #include "dice/roll.h"
@@ -49,7 +50,7 @@ bool routeReply(const TextMessage& event, const std::string& reply, HostApi& hos
 }  // namespace
 
 void handleTextMessage(const TextMessage& event, DiceRandom& random, HostApi& host, const Trace& trace) {
-    const char* fromName = orEmpty(event.fromName);
+    const std::string_view fromName = orEmpty(event.fromName);
     const char* text = orEmpty(event.message);
 
     // Each back-to-back command is handled as if it had arrived as a message
@@ -57,15 +58,14 @@ void handleTextMessage(const TextMessage& event, DiceRandom& random, HostApi& ho
     // from exhausting the host's stack.
     for (int replies = 0;; ++replies) {
         if (replies == kMaxRepliesPerMessage) {
-            trace.print("Not taken up: at most %d commands of one message are answered\n", kMaxRepliesPerMessage);
+            trace.write("Not taken up: at most ", kMaxRepliesPerMessage, " commands of one message are answered\n");
             return;
         }
         if (replies != 0) {
-            trace.print("More!");
+            trace.write("More!");
         }
-        trace.print("PLUGIN: onTextMessageEvent %llu %d %d %s %s %d\n",
-                    static_cast<unsigned long long>(event.connectionId), event.targetMode, event.fromId, fromName,
-                    text, event.ignoredFlag);
+        trace.write("PLUGIN: onTextMessageEvent ", event.connectionId, " ", event.targetMode, " ", event.fromId, " ",
+                    fromName, " ", std::string_view(text), " ", event.ignoredFlag, "\n");
         if (event.ignoredFlag != 0 || text[0] != '(') {
             return;
         }

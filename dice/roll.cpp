@@ -1,6 +1,7 @@
 #include "dice/roll.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -24,11 +25,28 @@ void appendNumber(std::string& text, std::int64_t value) {
     text.append(buff, written.ptr);
 }
 
+// ln(face + 1), the estimate's share for one face. The faces of common dice
+// are looked up: the same doubles std::log gives, without its cost per die.
+double logOfFacePlusOne(std::int32_t face) noexcept {
+    constexpr std::int32_t kTabled = 100;
+    static const auto kTable = [] {
+        std::array<double, kTabled + 1> table{};
+        for (std::int32_t f = 1; f <= kTabled; ++f) {
+            table[static_cast<std::size_t>(f)] = std::log(static_cast<double>(f) + 1.0);
+        }
+        return table;
+    }();
+    if (face >= 1 && face <= kTabled) {
+        return kTable[static_cast<std::size_t>(face)];
+    }
+    return std::log(static_cast<double>(face) + 1.0);
+}
+
 }  // namespace
 
 std::int32_t estimateAfterFace(std::int32_t estimate, std::int32_t face, std::int32_t sides) noexcept {
     constexpr std::int32_t kLargest = std::numeric_limits<std::int32_t>::max();
-    const double grown = std::log(static_cast<double>(face) + 1.0) + 2.0 + static_cast<double>(estimate);
+    const double grown = logOfFacePlusOne(face) + 2.0 + static_cast<double>(estimate);
     // A long message can take the estimate near the top; it stops there.
     std::int32_t next = grown >= static_cast<double>(kLargest) ? kLargest : static_cast<std::int32_t>(grown);
     if (face == 1 || face == sides) {
@@ -53,16 +71,15 @@ void addFace(RollResult& roll, std::int32_t face, std::int32_t sides) {
 RollResult rollDice(const DiceCommand& command, DiceRandom& random, const Trace& trace) {
     RollResult result = startRoll(command);
     // The modifier's magnitude is at most 2147483647, so its signed value fits.
-    trace.print("Dice: %d D %d %d\n", command.NumOfDice, command.DiceSides,
-                static_cast<std::int32_t>(result.signedModifier));
+    trace.write("Dice: ", command.NumOfDice, " D ", command.DiceSides, " ", static_cast<std::int32_t>(result.signedModifier), "\n");
 
     result.faces.reserve(static_cast<std::size_t>(std::max(command.NumOfDice, 0)));
     for (std::int32_t die = 0; die < command.NumOfDice; ++die) {
         const std::int32_t face = random.uniformInt(1, command.DiceSides);
         addFace(result, face, command.DiceSides);
-        trace.print("%d, %lld\n", face, static_cast<long long>(result.sum));
+        trace.write(face, ", ", result.sum, "\n");
     }
-    trace.print("ResultsSize: %d\n", result.replySizeEstimate);
+    trace.write("ResultsSize: ", result.replySizeEstimate, "\n");
     return result;
 }
 
@@ -104,7 +121,7 @@ std::string formatReply(const DiceCommand& command, const RollResult& result, co
         reply += " = "sv;
         appendNumber(reply, result.sum + result.signedModifier);
     }
-    trace.print(">%s<\n", reply.c_str());
+    trace.write(">", std::string_view(reply), "<\n");
     return reply;
 }
 

@@ -30,11 +30,11 @@ ScanResult scanDiceCommand(const char* message, const Trace& trace) noexcept {
     for (std::size_t position = 1; message[position] != '\0'; ++position) {
         // Bytes above 0x7f are negative here and match none of the tests.
         const auto c = static_cast<signed char>(message[position]);
-        trace.print("pos: %d, is: %c or %d\n", static_cast<int>(position), c, static_cast<int>(c));
+        trace.write("pos: ", static_cast<int>(position), ", is: ", TraceByte{static_cast<char>(c)}, " or ", static_cast<int>(c), "\n");
 
         if (c == 'd' || c == 'D') {
             current = &command.DiceSides;
-            trace.print("Found a D\n");
+            trace.write("Found a D\n");
             addToEstimate(command.replySizeEstimate, kEstimateForD);
         } else if (c == '+') {
             addToEstimate(command.replySizeEstimate, kEstimateForSign);
@@ -45,22 +45,21 @@ ScanResult scanDiceCommand(const char* message, const Trace& trace) noexcept {
             addToEstimate(command.replySizeEstimate, kEstimateForSign);
         } else if (c >= '0' && c <= '9') {
             const std::int32_t digit = c - '0';
-            trace.print("Found a number: %d, CurrentNumber: %d\n", digit, *current);
+            trace.write("Found a number: ", digit, ", CurrentNumber: ", *current, "\n");
             if (*current > (kLargestNumber - digit) / 10) {
                 // Wrapping would turn the number into nonsense (zero or
                 // negative sides, a sum of the wrong sign); refuse instead.
-                trace.print("Refused: a number in the command is larger than %d\n", kLargestNumber);
+                trace.write("Refused: a number in the command is larger than ", kLargestNumber, "\n");
                 result.outcome = ScanOutcome::Refused;
                 result.refusal = Refusal::NumberTooLarge;
                 return result;
             }
             *current = *current * 10 + digit;
-            trace.print("After adding: %d\n", *current);
+            trace.write("After adding: ", *current, "\n");
             addToEstimate(command.replySizeEstimate, kEstimateForDigit);
         } else if (c == ')' && command.NumOfDice != 0 && command.DiceSides != 0) {
             if (command.NumOfDice > kMaxDiceCount) {
-                trace.print("Refused: %d dice asked for, at most %d are rolled\n", command.NumOfDice,
-                            kMaxDiceCount);
+                trace.write("Refused: ", command.NumOfDice, " dice asked for, at most ", kMaxDiceCount, " are rolled\n");
                 result.outcome = ScanOutcome::Refused;
                 result.refusal = Refusal::TooManyDice;
                 return result;

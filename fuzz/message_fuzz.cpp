@@ -103,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     event.message = message.c_str();
     event.ignoredFlag = (control & 0x08) != 0 ? 1 : 0;
     DiceRandom random(control);
-    handleTextMessage(event, random, host, Trace(traceSink()));
+    TraceBuffer lines(traceSink());
+    handleTextMessage(event, random, host, Trace(lines));
 
     if ((event.ignoredFlag != 0 || !message.starts_with("(")) && !host.calls.empty()) {
         fail("a message that is no dice request reached the host", message);

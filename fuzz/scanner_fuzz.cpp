@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string message = "(";
     message.append(reinterpret_cast<const char*>(data), size);
     const std::size_t length = message.find('\0');
-    const talorvex::ScanResult result = talorvex::scanDiceCommand(message.c_str(), talorvex::Trace(traceSink()));
+    talorvex::TraceBuffer lines(traceSink());
+    const talorvex::ScanResult result = talorvex::scanDiceCommand(message.c_str(), talorvex::Trace(lines));
     if (result.outcome == talorvex::ScanOutcome::Command) {
         const talorvex::DiceCommand& command = result.command;
         if (command.endPosition >= length || message[command.endPosition] != ')' || command.NumOfDice <= 0 ||

@@ -3,12 +3,14 @@
 namespace talorvex {
 
 void TableHost::log(const char* message, ConnectionId connectionId) {
+    trace_.flush();
     if (table_.hostLog != nullptr) {
         table_.hostLog(message, kHostLogLevel, kHostLogChannel, connectionId);
     }
 }
 
 HostResult TableHost::sendPrivateText(ConnectionId connectionId, const char* text, ClientId recipient) {
+    trace_.flush();
     if (table_.hostSendPrivateText == nullptr) {
         return kMissingHostFunction;
     }
@@ -16,6 +18,7 @@ HostResult TableHost::sendPrivateText(ConnectionId connectionId, const char* tex
 }
 
 HostResult TableHost::sendChannelText(ConnectionId connectionId, const char* text, std::uint64_t channel) {
+    trace_.flush();
     if (table_.hostSendChannelText == nullptr) {
         return kMissingHostFunction;
     }
@@ -23,6 +26,7 @@ HostResult TableHost::sendChannelText(ConnectionId connectionId, const char* tex
 }
 
 HostResult TableHost::sendServerText(ConnectionId connectionId, const char* text) {
+    trace_.flush();
     if (table_.hostSendServerText == nullptr) {
         return kMissingHostFunction;
     }
@@ -30,6 +34,7 @@ HostResult TableHost::sendServerText(ConnectionId connectionId, const char* text
 }
 
 HostResult TableHost::getOwnClientId(ConnectionId connectionId, ClientId* myID) {
+    trace_.flush();
     if (table_.hostGetOwnClientId == nullptr) {
         return kMissingHostFunction;
     }

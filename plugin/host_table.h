@@ -1,10 +1,12 @@
 // The host's services reached through a copy of its function table. A
 // missing entry (the table not yet handed over, or a null slot) counts as a
 // failed call: nothing is sent, and a log line is written if the log entry
-// itself is there.
+// itself is there. The module's trace is flushed before every call, so that
+// a host printing to the same stream sees the lines in the order written.
 #pragma once
 
 #include "dice/host_api.h"
+#include "dice/trace.h"
 #include "plugin/host_functions.h"
 
 namespace talorvex {
@@ -17,7 +19,7 @@ inline constexpr HostResult kMissingHostFunction = 1;
 
 class TableHost final : public HostApi {
 public:
-    explicit TableHost(const HostFunctions& table) noexcept : table_(table) {}
+    TableHost(const HostFunctions& table, const Trace& trace) noexcept : table_(table), trace_(trace) {}
 
     void log(const char* message, ConnectionId connectionId) override;
     HostResult sendPrivateText(ConnectionId connectionId, const char* text, ClientId recipient) override;
@@ -27,6 +29,7 @@ public:
 
 private:
     const HostFunctions& table_;
+    Trace trace_;
 };
 
 }  // namespace talorvex

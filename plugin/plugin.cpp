@@ -22,6 +22,13 @@ std::uint32_t clockSeed() noexcept { return static_cast<std::uint32_t>(std::time
 
 talorvex::DiceRandom g_diceRandom{clockSeed()};
 
+// One trace line of an export that calls nothing else, on standard output.
+template <class... Pieces>
+void traceLine(const Pieces&... pieces) noexcept {
+    talorvex::TraceBuffer buffer(stdout);
+    talorvex::Trace(buffer).write(pieces...);
+}
+
 }  // namespace
 
 const char* ts3plugin_name() { return talorvex::kPluginName; }
@@ -35,24 +42,25 @@ void ts3plugin_setFunctionPointers(const HostFunctions funcs) { g_hostFunctions 
 
 int ts3plugin_init() {
     const int testNumber = g_diceRandom.uniformInt(0, 99);
-    talorvex::Trace::standardOutput().print("RandomNumber Test: %d\n", testNumber);
+    traceLine("RandomNumber Test: ", testNumber, "\n");
     return 0;
 }
 
 void ts3plugin_shutdown() {}
 
 int ts3plugin_offersConfigure() {
-    talorvex::Trace::standardOutput().print("PLUGIN: offersConfigure\n");
+    traceLine("PLUGIN: offersConfigure\n");
     return 0;
 }
 
 void ts3plugin_configure(void* /*handle*/, void* /*parentWindow*/) {
-    talorvex::Trace::standardOutput().print("PLUGIN: configure\n");
+    traceLine("PLUGIN: configure\n");
 }
 
 void ts3plugin_onConnectStatusChangeEvent(std::uint64_t connectionId, int newStatus) {
     try {
-        talorvex::TableHost host(g_hostFunctions);
+        // The greeting writes no trace.
+        talorvex::TableHost host(g_hostFunctions, talorvex::Trace());
         talorvex::greetOnConnect(connectionId, newStatus, host);
     } catch (...) {
         // Nothing may unwind into the host; the greeting is simply not sent.
@@ -63,10 +71,14 @@ int ts3plugin_onTextMessageEvent(std::uint64_t connectionId, std::uint16_t targe
                                  std::uint16_t fromId, const char* fromName, const char* fromUniqueId,
                                  const char* message, int ignoredFlag) {
     try {
-        talorvex::TableHost host(g_hostFunctions);
+        // Flushed before each call into the host and when this returns, by
+        // any path.
+        talorvex::TraceBuffer buffer(stdout);
+        const talorvex::Trace trace(buffer);
+        talorvex::TableHost host(g_hostFunctions, trace);
         const talorvex::TextMessage event{connectionId, targetMode, toId,    fromId,
                                           fromName,     fromUniqueId, message, ignoredFlag};
-        talorvex::handleTextMessage(event, g_diceRandom, host, talorvex::Trace::standardOutput());
+        talorvex::handleTextMessage(event, g_diceRandom, host, trace);
     } catch (...) {
         // Out of memory for a reply, say: that message goes unanswered, and
         // the host carries on.

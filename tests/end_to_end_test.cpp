@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -28,6 +29,8 @@ std::ostream& operator<<(std::ostream& out, const Call& c) {
 }
 
 // The host's side of the session: everything the module called, in order.
+// Like a client that prints to the module's standard output, it also writes
+// a line there for every call.
 class RecordingServices final : public ClientServices {
 public:
     static constexpr std::uint16_t kOwnId = 21;
@@ -36,26 +39,32 @@ public:
     unsigned int ownIdResult = 0;
 
     void log(const std::string& message, int level, const std::string& channel, std::uint64_t logId) override {
-        calls.push_back({"log/" + std::to_string(level) + "/" + channel, logId, message, 0});
+        record({"log/" + std::to_string(level) + "/" + channel, logId, message, 0});
     }
     unsigned int sendPrivate(std::uint64_t connectionId, const std::string& text, std::uint16_t recipient) override {
-        calls.push_back({"private", connectionId, text, recipient});
+        record({"private", connectionId, text, recipient});
         return sendResult;
     }
     unsigned int sendChannel(std::uint64_t connectionId, const std::string& text, std::uint64_t channel) override {
-        calls.push_back({"channel", connectionId, text, channel});
+        record({"channel", connectionId, text, channel});
         return sendResult;
     }
     unsigned int sendServer(std::uint64_t connectionId, const std::string& text) override {
-        calls.push_back({"server", connectionId, text, 0});
+        record({"server", connectionId, text, 0});
         return sendResult;
     }
     unsigned int ownClientId(std::uint64_t connectionId, std::uint16_t& id) override {
-        calls.push_back({"ownId", connectionId, "", 0});
+        record({"ownId", connectionId, "", 0});
         if (ownIdResult == 0) {
             id = kOwnId;
         }
         return ownIdResult;
+    }
+
+private:
+    void record(const Call& call) {
+        calls.push_back(call);
+        std::printf("host: %s\n", call.what.c_str());
     }
 };
 
@@ -139,7 +148,14 @@ TEST(EndToEndTest, AHostSessionThroughTheExports) {
     std::remove(tracePath.c_str());
     EXPECT_NE(trace.find("PLUGIN: offersConfigure\nPLUGIN: configure\n"), std::string::npos) << trace;
     EXPECT_NE(trace.find("RandomNumber Test: "), std::string::npos) << trace;
-    EXPECT_NE(trace.find("<\nMore!PLUGIN: onTextMessageEvent 1 2 5 bob (1d1+99) 0\n"), std::string::npos) << trace;
+    // The module's lines and the host's own come out in the order written.
+    EXPECT_NE(trace.find("] = 2 - 3 = -1<\nhost: channel\nMore!PLUGIN: onTextMessageEvent 1 2 5 bob (1d1+99) 0\n"),
+              std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find("PLUGIN: onTextMessageEvent 3 1 6 eve (1d1)(1d1) 0\npos: 1, is: 1 or 49\n"), std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find(">[B]{1D1}[/B] = [" + one + "] = 1<\nhost: ownId\nhost: log/1/Plugin\n"), std::string::npos)
+        << trace;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "trace_capture.h"
+
 namespace talorvex {
 namespace {
 
@@ -23,7 +25,7 @@ extern "C" unsigned int acceptChannelText(std::uint64_t, const char*, std::uint6
 
 TEST(TableHostTest, MissingEntriesAreFailuresNotCrashes) {
     const HostFunctions empty{};
-    TableHost host(empty);
+    TableHost host(empty, Trace());
     ClientId id = 0;
     host.log("nowhere to go", 1);
     EXPECT_NE(host.sendPrivateText(1, "x", 2), 0u);
@@ -36,11 +38,32 @@ TEST(TableHostTest, LogsAtLevelOneUnderPluginAndSendsWithoutReturnCode) {
     HostFunctions table{};
     table.hostLog = recordLog;
     table.hostSendChannelText = acceptChannelText;
-    TableHost host(table);
+    TableHost host(table, Trace());
     g_logged.clear();
     host.log("Error querying client ID", 0xfedcba9876543210ull);
     EXPECT_EQ(g_logged, std::vector<std::string>{"Error querying client ID|1|Plugin|18364758544493064720"});
     EXPECT_EQ(host.sendChannelText(1, "x", 2), 0u);
+}
+
+// What the module had traced by the time the host's log entry was called.
+std::string g_tracedBeforeTheCall;
+testing::TraceCapture* g_capture = nullptr;
+
+extern "C" unsigned int peekAtTheTrace(const char*, int, const char*, std::uint64_t) {
+    g_tracedBeforeTheCall = g_capture->streamText();
+    return 0;
+}
+
+TEST(TableHostTest, TheTraceReachesItsStreamBeforeEveryCallIntoTheHost) {
+    HostFunctions table{};
+    table.hostLog = peekAtTheTrace;
+    testing::TraceCapture capture;
+    g_capture = &capture;
+    TableHost host(table, capture.trace());
+    capture.trace().write("first line\n");
+    host.log("x", 1);
+    EXPECT_EQ(g_tracedBeforeTheCall, "first line\n");
+    g_capture = nullptr;
 }
 
 }  // namespace
