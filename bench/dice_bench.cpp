@@ -15,7 +15,6 @@
 #include <string_view>
 
 #include "bench/accepting_host.h"
-#include "bench/counting_allocator.h"
 #include "chat/module_loader.h"
 #include "chat/stdout_redirect.h"
 #include "dice/message_handler.h"
@@ -214,15 +213,6 @@ public:
     }
 };
 
-// Allocations made by count calls of what, measured by the counting heap.
-template <class Work>
-double allocationsPer(int count, Work&& what) {
-    const std::size_t before = bench::heapCounts().allocations;
-    for (int i = 0; i < count; ++i) {
-        what();
-    }
-    return static_cast<double>(bench::heapCounts().allocations - before) / count;
-}
 
 }  // namespace
 
@@ -246,18 +236,6 @@ int main(int argc, char** argv) {
     reporter.SetErrorStream(&report);
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    DiceRandom random(1);
-    AcceptingHost host;
-    const double perDraw = allocationsPer(100000, [&] { benchmark::DoNotOptimize(random.uniformInt(1, 6)); });
-    const auto messageAllocations = [&](const char* message) {
-        const TextMessage event{1, kTargetChannel, 0, 5, "alice", "uid", message, 0};
-        return allocationsPer(1000, [&] {
-            TraceBuffer buffer(stdout);
-            handleTextMessage(event, random, host, Trace(buffer));
-        });
-    };
-    const double perSmallMessage = messageAllocations("(3d6+4)");
-    const double perLargeMessage = messageAllocations("(1000d6)");
 
     discard->restore();
     std::cout << report.str();
@@ -286,7 +264,5 @@ int main(int argc, char** argv) {
                     "of a message\n",
                     withoutTrace, 100.0 * (whole - withoutTrace) / whole);
     }
-    std::printf("6. allocations: %.3f per draw, %.1f per (3d6+4) message, %.1f per (1000d6) message\n", perDraw,
-                perSmallMessage, perLargeMessage);
     return 0;
 }

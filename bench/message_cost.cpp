@@ -1,5 +1,6 @@
-// The cost of one hostile message, by shape and length: time per message,
-// bytes of trace written, and the peak heap while it is handled. Every
+// Allocations per draw and per message, then the cost of one hostile
+// message, by shape and length: time per message, bytes of trace written,
+// and the peak heap while it is handled. Every
 // figure should grow at most linearly with the message and the dice it asks
 // for. Usage: talorvex_message_cost
 #include <chrono>
@@ -58,11 +59,33 @@ std::string shaped(int shape, std::size_t size) {
 const char* const kShapes[] = {"back-to-back (1000d2147483647)", "back-to-back (1d1)", "digits after (",
                                "( repeated", "random bytes after ("};
 
+// Allocations made by count calls of what, measured by the counting heap.
+template <class Work>
+double allocationsPer(int count, Work&& what) {
+    const std::size_t before = bench::heapCounts().allocations;
+    for (int i = 0; i < count; ++i) {
+        what();
+    }
+    return static_cast<double>(bench::heapCounts().allocations - before) / count;
+}
+
 }  // namespace
 
 int main() {
     bench::AcceptingHost host;
     DiceRandom random(1);
+    {
+        const double perDraw = allocationsPer(100000, [&] { random.uniformInt(1, 6); });
+        const auto perMessage = [&](const char* message) {
+            const TextMessage event{1, kTargetChannel, 0, 5, "alice", "uid", message, 0};
+            return allocationsPer(1000, [&] {
+                TraceBuffer lines(countingStream());
+                handleTextMessage(event, random, host, Trace(lines));
+            });
+        };
+        std::printf("Allocations: %.3f per draw, %.1f per (3d6+4) message, %.1f per (1000d6) message\n\n", perDraw,
+                    perMessage("(3d6+4)"), perMessage("(1000d6)"));
+    }
     TraceBuffer lines(countingStream());
     const Trace trace(lines);
     std::printf("%-32s %6s %12s %14s %12s %12s %8s\n", "shape", "KiB", "ms/message", "trace bytes", "trace/byte",
@@ -73,6 +96,7 @@ int main() {
             const TextMessage event{1, kTargetChannel, 0, 5, "alice", "uid", message.c_str(), 0};
 
             // One counted run, then as many timed runs as fit in a quarter second.
+            lines.flush();
             std::fflush(countingStream());
             g_traceBytes = 0;
             bench::resetHeapPeak();

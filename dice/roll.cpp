@@ -14,37 +14,46 @@ namespace {
 // The widths of a colour open piece (18) and the close piece (12).
 constexpr std::int32_t kEstimateForMarkedFace = 30;
 
-// The estimate grows with the message as well as with the dice, so it is no
-// bound on the reply; reserving more than the largest reply a command can
-// produce would only waste memory.
-constexpr std::size_t kLargestReservation = 64 * 1024;
+template <class Number>
+char* putNumber(char* out, Number value) noexcept {
+    return std::to_chars(out, out + 20, value).ptr;
+}
+
+// The length of a face written in base 10; faces are never below 1 in a
+// roll, but the sign is counted all the same.
+std::size_t digitsOf(std::int32_t face) noexcept {
+    std::size_t digits = face < 0 ? 2 : 1;
+    for (std::uint32_t rest = face < 0 ? 0u - static_cast<std::uint32_t>(face) : static_cast<std::uint32_t>(face);
+         rest >= 10; rest /= 10) {
+        ++digits;
+    }
+    return digits;
+}
 
 void appendNumber(std::string& text, std::int64_t value) {
     char buff[24];
-    const auto written = std::to_chars(buff, buff + sizeof buff, value);
-    text.append(buff, written.ptr);
+    text.append(buff, putNumber(buff, value));
 }
 
 // ln(face + 1), the estimate's share for one face. The faces of common dice
 // are looked up: the same doubles std::log gives, without its cost per die.
+constexpr std::int32_t kTabledFaces = 100;
+const std::array<double, kTabledFaces + 1> kLogOfFacePlusOne = [] {
+    std::array<double, kTabledFaces + 1> table{};
+    for (std::int32_t face = 1; face <= kTabledFaces; ++face) {
+        table[static_cast<std::size_t>(face)] = std::log(static_cast<double>(face) + 1.0);
+    }
+    return table;
+}();
+
 double logOfFacePlusOne(std::int32_t face) noexcept {
-    constexpr std::int32_t kTabled = 100;
-    static const auto kTable = [] {
-        std::array<double, kTabled + 1> table{};
-        for (std::int32_t f = 1; f <= kTabled; ++f) {
-            table[static_cast<std::size_t>(f)] = std::log(static_cast<double>(f) + 1.0);
-        }
-        return table;
-    }();
-    if (face >= 1 && face <= kTabled) {
-        return kTable[static_cast<std::size_t>(face)];
+    if (face >= 1 && face <= kTabledFaces) {
+        return kLogOfFacePlusOne[static_cast<std::size_t>(face)];
     }
     return std::log(static_cast<double>(face) + 1.0);
 }
 
-}  // namespace
-
-std::int32_t estimateAfterFace(std::int32_t estimate, std::int32_t face, std::int32_t sides) noexcept {
+inline std::int32_t nextEstimate(std::int32_t estimate, std::int32_t face, std::int32_t sides) noexcept {
     constexpr std::int32_t kLargest = std::numeric_limits<std::int32_t>::max();
     const double grown = logOfFacePlusOne(face) + 2.0 + static_cast<double>(estimate);
     // A long message can take the estimate near the top; it stops there.
@@ -55,6 +64,18 @@ std::int32_t estimateAfterFace(std::int32_t estimate, std::int32_t face, std::in
     return next;
 }
 
+inline void tally(RollResult& roll, std::int32_t face, std::int32_t sides) {
+    roll.faces.push_back(face);
+    roll.sum += face;
+    roll.replySizeEstimate = nextEstimate(roll.replySizeEstimate, face, sides);
+}
+
+}  // namespace
+
+std::int32_t estimateAfterFace(std::int32_t estimate, std::int32_t face, std::int32_t sides) noexcept {
+    return nextEstimate(estimate, face, sides);
+}
+
 RollResult startRoll(const DiceCommand& command) {
     RollResult result;
     result.signedModifier = command.isNegative ? -std::int64_t{command.Modifier} : command.Modifier;
@@ -62,21 +83,18 @@ RollResult startRoll(const DiceCommand& command) {
     return result;
 }
 
-void addFace(RollResult& roll, std::int32_t face, std::int32_t sides) {
-    roll.faces.push_back(face);
-    roll.sum += face;
-    roll.replySizeEstimate = estimateAfterFace(roll.replySizeEstimate, face, sides);
-}
+void addFace(RollResult& roll, std::int32_t face, std::int32_t sides) { tally(roll, face, sides); }
 
 RollResult rollDice(const DiceCommand& command, DiceRandom& random, const Trace& trace) {
     RollResult result = startRoll(command);
     // The modifier's magnitude is at most 2147483647, so its signed value fits.
-    trace.write("Dice: ", command.NumOfDice, " D ", command.DiceSides, " ", static_cast<std::int32_t>(result.signedModifier), "\n");
+    trace.write("Dice: ", command.NumOfDice, " D ", command.DiceSides, " ",
+                static_cast<std::int32_t>(result.signedModifier), "\n");
 
     result.faces.reserve(static_cast<std::size_t>(std::max(command.NumOfDice, 0)));
     for (std::int32_t die = 0; die < command.NumOfDice; ++die) {
         const std::int32_t face = random.uniformInt(1, command.DiceSides);
-        addFace(result, face, command.DiceSides);
+        tally(result, face, command.DiceSides);
         trace.write(face, ", ", result.sum, "\n");
     }
     trace.write("ResultsSize: ", result.replySizeEstimate, "\n");
@@ -84,43 +102,60 @@ RollResult rollDice(const DiceCommand& command, DiceRandom& random, const Trace&
 }
 
 std::string formatReply(const DiceCommand& command, const RollResult& result, const Trace& trace) {
-    using namespace std::string_view_literals;
-    std::string reply;
-    reply.reserve(std::min(static_cast<std::size_t>(std::max(result.replySizeEstimate, 0)), kLargestReservation));
+    constexpr std::string_view kRedOpen = "[COLOR=#ff0000][B]";
+    constexpr std::string_view kGreenOpen = "[COLOR=#00AA00][B]";
+    constexpr std::string_view kMarkClose = "[/B][/COLOR]";
+    const auto markOf = [&](std::int32_t face) {
+        // 1 is tested first, so a one-sided die shows red.
+        return face == 1 ? kRedOpen : face == command.DiceSides ? kGreenOpen : std::string_view();
+    };
 
-    reply += "[B]{"sv;
-    appendNumber(reply, command.NumOfDice);
-    reply += "D"sv;
-    appendNumber(reply, command.DiceSides);
-    reply += "}[/B] = ["sv;
+    // The reply is measured first and written in place: one allocation of
+    // exactly its size, whatever the estimate says. The head and the sums
+    // are short; they are put together on the stack.
+    char headText[64];
+    char* headEnd = std::copy_n("[B]{", 4, headText);
+    headEnd = putNumber(headEnd, command.NumOfDice);
+    *headEnd++ = 'D';
+    headEnd = putNumber(headEnd, command.DiceSides);
+    headEnd = std::copy_n("}[/B] = [", 9, headEnd);
+    const std::string_view head(headText, static_cast<std::size_t>(headEnd - headText));
+    char tailText[96];
+    char* tailEnd = std::copy_n("] = ", 4, tailText);
+    tailEnd = putNumber(tailEnd, result.sum);
+    if (command.Modifier != 0) {
+        tailEnd = std::copy_n(command.isNegative ? " - " : " + ", 3, tailEnd);
+        tailEnd = putNumber(tailEnd, command.Modifier);
+        tailEnd = std::copy_n(" = ", 3, tailEnd);
+        tailEnd = putNumber(tailEnd, result.sum + result.signedModifier);
+    }
+    const std::string_view tail(tailText, static_cast<std::size_t>(tailEnd - tailText));
+    std::size_t length = head.size() + tail.size();
+    for (const std::int32_t face : result.faces) {
+        const std::size_t markup = markOf(face).empty() ? 0 : kRedOpen.size() + kMarkClose.size();
+        length += digitsOf(face) + markup + 2;
+    }
+    if (!result.faces.empty()) {
+        length -= 2;  // no separator before the first face
+    }
 
+    std::string reply(length, '\0');
+    char* out = std::copy(head.begin(), head.end(), reply.data());
     bool first = true;
     for (const std::int32_t face : result.faces) {
         if (!first) {
-            reply += ", "sv;
+            *out++ = ',';
+            *out++ = ' ';
         }
         first = false;
-        // 1 is tested first, so a one-sided die shows red.
-        if (face == 1) {
-            reply += "[COLOR=#ff0000][B]"sv;
-        } else if (face == command.DiceSides) {
-            reply += "[COLOR=#00AA00][B]"sv;
-        } else {
-            appendNumber(reply, face);
-            continue;
+        const std::string_view open = markOf(face);
+        out = std::copy(open.begin(), open.end(), out);
+        out = putNumber(out, face);
+        if (!open.empty()) {
+            out = std::copy(kMarkClose.begin(), kMarkClose.end(), out);
         }
-        appendNumber(reply, face);
-        reply += "[/B][/COLOR]"sv;
     }
-
-    reply += "] = "sv;
-    appendNumber(reply, result.sum);
-    if (command.Modifier != 0) {
-        reply += command.isNegative ? " - "sv : " + "sv;
-        appendNumber(reply, command.Modifier);
-        reply += " = "sv;
-        appendNumber(reply, result.sum + result.signedModifier);
-    }
+    std::copy(tail.begin(), tail.end(), out);
     trace.write(">", std::string_view(reply), "<\n");
     return reply;
 }

@@ -13,6 +13,7 @@
 
 #include <charconv>
 #include <concepts>
+#include <cstdint>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -86,6 +87,13 @@ private:
     }
     template <std::integral Number>
     static char* put(char* out, Number value) noexcept {
+        if constexpr (sizeof(Number) > sizeof(std::int32_t) && std::is_signed_v<Number>) {
+            // Most 64-bit values of the trace (sums) are small; 32-bit
+            // conversion writes the same digits faster.
+            if (value >= INT32_MIN && value <= INT32_MAX) {
+                return std::to_chars(out, out + kLongestNumber, static_cast<std::int32_t>(value)).ptr;
+            }
+        }
         return std::to_chars(out, out + kLongestNumber, value).ptr;
     }
 
