@@ -1,10 +1,13 @@
 #include "chat/options.h"
 
+#include <set>
+
 namespace talorvex::chat {
 
 const char* const kUsage =
     "usage: talorvex-chat [--module PATH] [--trace FILE] [--raw] [--stats COMMAND COUNT]\n"
-    "  --module PATH  the module to load (default: talorvex.so next to this program)\n"
+    "  --module PATH  the module to load (default: talorvex.so next to this program;\n"
+    "                 a name without a folder is a file in the current folder)\n"
     "  --trace FILE   write the module's trace to FILE (default: hidden)\n"
     "  --raw          show the reply markup as text instead of bold and colour\n"
     "  --stats COMMAND COUNT\n"
@@ -14,8 +17,13 @@ const char* const kUsage =
 
 std::optional<Options> parseOptions(const std::vector<std::string>& arguments, std::string& error) {
     Options options;
+    std::set<std::string> seen;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
+        if (argument.starts_with("-") && !seen.insert(argument == "-h" ? "--help" : argument).second) {
+            error = "option " + argument + " is given twice";
+            return std::nullopt;
+        }
         const auto value = [&](std::string& into) {
             if (i + 1 >= arguments.size()) {
                 error = "option " + argument + " needs a value";

@@ -17,7 +17,10 @@ constexpr std::int64_t kMaxFaceCells = 1'000'000;
 constexpr std::int64_t kMaxTotals = 1'000'000;
 constexpr std::int64_t kMaxHistogramRows = 80;
 constexpr std::int64_t kMaxFaceRows = 30;
-constexpr std::int64_t kMaxFaceColumns = 6;
+constexpr int kFaceColumnWidth = 22;
+// A chi-square test needs about this many expected rolls in each bin for its
+// p-value to mean anything.
+constexpr double kLeastExpectedPerFace = 5.0;
 constexpr double kLevel = 0.01;
 
 [[gnu::format(printf, 1, 2)]] std::string format(const char* pattern, ...) {
@@ -116,14 +119,16 @@ bool RollStatistics::add(const ReadReply& reply) {
     return true;
 }
 
-std::string RollStatistics::facesReport(double& pValue) const {
+std::string RollStatistics::facesReport(int width, Test& test) const {
     if (!keepFaces_) {
-        return "Faces: too many dice and sides to count each face.\n";
+        return "Faces: too many dice and sides to count each face; not tested.\n";
     }
     const double expected = static_cast<double>(rolls_) / static_cast<double>(sides_);
     std::string text = format("Faces, per die (expected %.1f each):\n", expected);
     if (sides_ <= kMaxFaceRows) {
-        const std::int64_t columns = std::min(count_, kMaxFaceColumns);
+        // "  face", the columns, and "  ..." when some dice are left out.
+        const std::int64_t fit = std::max(1, (width - 11) / kFaceColumnWidth);
+        const std::int64_t columns = std::min(count_, fit);
         text += "  face";
         for (std::int64_t position = 0; position < columns; ++position) {
             text += format("  %-20s", format("die %lld", static_cast<long long>(position + 1)).c_str());
@@ -139,6 +144,12 @@ std::string RollStatistics::facesReport(double& pValue) const {
             text += "\n";
         }
     }
+    if (expected < kLeastExpectedPerFace) {
+        return text + format("Faces not tested: each face needs at least %.0f expected rolls, so at least %lld "
+                             "rolls.\n",
+                             kLeastExpectedPerFace,
+                             static_cast<long long>(std::ceil(kLeastExpectedPerFace * static_cast<double>(sides_))));
+    }
     // Each die is its own test; their statistics and degrees of freedom add.
     ChiSquare all;
     for (const auto& counts : faceCounts_) {
@@ -147,15 +158,15 @@ std::string RollStatistics::facesReport(double& pValue) const {
         all.statistic += one.statistic;
         all.degreesOfFreedom += one.degreesOfFreedom;
     }
-    pValue = chiSquarePValue(all.statistic, all.degreesOfFreedom);
+    test = {true, chiSquarePValue(all.statistic, all.degreesOfFreedom)};
     text += format("Chi-square for the faces: %.2f with %d degrees of freedom, p = %.4f\n", all.statistic,
-                   all.degreesOfFreedom, pValue);
+                   all.degreesOfFreedom, test.pValue);
     return text;
 }
 
-std::string RollStatistics::totalsReport(int width, double& pValue) const {
+std::string RollStatistics::totalsReport(int width, Test& test) const {
     if (!keepTotals_) {
-        return "Totals: too many possible totals to compare.\n";
+        return "Totals: too many possible totals to compare; not tested.\n";
     }
     const std::vector<double> exact = sumDistribution(static_cast<int>(count_), static_cast<int>(sides_));
     std::vector<double> expected(exact.size());
@@ -191,10 +202,16 @@ std::string RollStatistics::totalsReport(int width, double& pValue) const {
     } else {
         text += format("  (%zu possible totals: too many to draw)\n", exact.size());
     }
-    const ChiSquare test = chiSquareTest(observed, expected, 1);
-    pValue = test.pValue;
-    text += format("Chi-square for the totals: %.2f with %d degrees of freedom, p = %.4f\n", test.statistic,
-                   test.degreesOfFreedom, test.pValue);
+    if (count_ == 1) {
+        return text + "Totals of one die are its faces, tested above.\n";
+    }
+    const ChiSquare chiSquare = chiSquareTest(observed, expected, 1);
+    if (chiSquare.degreesOfFreedom < 1) {
+        return text + "Totals not tested: too few rolls to compare them with fair dice.\n";
+    }
+    test = {true, chiSquare.pValue};
+    text += format("Chi-square for the totals: %.2f with %d degrees of freedom, p = %.4f\n", chiSquare.statistic,
+                   chiSquare.degreesOfFreedom, chiSquare.pValue);
     return text;
 }
 
@@ -202,15 +219,28 @@ std::string RollStatistics::report(const std::string& command, int width) const 
     std::string text = format("Rolled %s %ld times through the module: %lld %s of %lld sides each time.\n",
                               command.c_str(), rolls_, static_cast<long long>(count_), count_ == 1 ? "die" : "dice",
                               static_cast<long long>(sides_));
-    double facesP = 1;
-    double totalsP = 1;
-    text += facesReport(facesP);
-    text += totalsReport(width, totalsP);
-    const bool fair = facesP >= kLevel && totalsP >= kLevel;
-    // Two tests at 1% each: fair dice are flagged in about one run in 50.
-    text += fair ? "Verdict: at the 1% level, nothing here suggests the dice are unfair.\n"
-                 : "Verdict: at the 1% level, these rolls are unlikely from fair dice "
-                   "(fair dice end here in about one run in 50; roll again to see).\n";
+    Test faces;
+    Test totals;
+    text += facesReport(width, faces);
+    text += totalsReport(width, totals);
+    if (!faces.made && !totals.made) {
+        return text + "Verdict: none; neither the faces nor the totals could be tested.\n";
+    }
+    const bool fair = (!faces.made || faces.pValue >= kLevel) && (!totals.made || totals.pValue >= kLevel);
+    // Each test flags fair dice in 1% of runs, so two tests about one run in
+    // 50. One die has only one: its faces are its totals.
+    const bool oneTest = !faces.made || !totals.made;
+    const char* onlyOne = count_ == 1      ? ""
+                          : !faces.made  ? " (only the totals could be tested)"
+                          : !totals.made ? " (only the faces could be tested)"
+                                         : "";
+    if (fair) {
+        text += format("Verdict: at the 1%% level, nothing here suggests the dice are unfair%s.\n", onlyOne);
+    } else {
+        text += format("Verdict: at the 1%% level, these rolls are unlikely from fair dice%s (fair dice end here "
+                       "in about one run in %d; roll again to see).\n",
+                       onlyOne, oneTest ? 100 : 50);
+    }
     return text;
 }
 

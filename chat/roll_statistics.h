@@ -41,8 +41,14 @@ public:
     std::string report(const std::string& command, int width) const;
 
 private:
-    std::string facesReport(double& pValue) const;
-    std::string totalsReport(int width, double& pValue) const;
+    // A chi-square test of the rolls, if there were enough of them to make it.
+    struct Test {
+        bool made = false;
+        double pValue = 1;
+    };
+
+    std::string facesReport(int width, Test& test) const;
+    std::string totalsReport(int width, Test& test) const;
 
     long rolls_ = 0;
     std::int64_t count_ = 0;

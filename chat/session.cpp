@@ -10,6 +10,7 @@
 
 #include "chat/markup.h"
 #include "chat/reply_reader.h"
+#include "chat/visible_text.h"
 
 namespace talorvex::chat {
 
@@ -23,8 +24,11 @@ constexpr const char* kHelp =
     "  /nick NAME    send as NAME from now on (you are \"you\")\n"
     "  /stats (3d6) 100000\n"
     "                roll a command that many times and compare with fair dice\n"
+    "                (Ctrl-C stops it and shows what was rolled)\n"
     "  /help         this list\n"
-    "  /quit         leave (so does the end of input)\n";
+    "  /quit         leave (so does the end of input, Ctrl-D)\n"
+    "On a terminal, Left/Right/Home/End edit the line, Up/Down bring back earlier\n"
+    "lines, and Ctrl-C drops the line being typed.\n";
 
 const char* targetLabel(TargetMode target) {
     switch (target) {
@@ -56,13 +60,15 @@ std::string trimmed(const std::string& text) {
 
 }  // namespace
 
-ChatSession::ChatSession(const PluginExports& module, std::FILE* out, bool render)
-    : module_(module), out_(out), render_(render) {}
+ChatSession::ChatSession(const PluginExports& module, std::FILE* out, bool render,
+                         const volatile std::sig_atomic_t* interrupted)
+    : module_(module), out_(out), render_(render), interrupted_(interrupted) {}
 
 void ChatSession::start() {
-    std::fprintf(out_, "Loaded %s %s by %s (plugin interface %d)\n", module_.name(), module_.version(),
-                 module_.author(), module_.apiVersion());
-    std::fprintf(out_, "%s\n", module_.description());
+    const auto shown = [](const char* text) { return visibleText(text != nullptr ? text : "", true); };
+    std::fprintf(out_, "Loaded %s %s by %s (plugin interface %d)\n", shown(module_.name()).c_str(),
+                 shown(module_.version()).c_str(), shown(module_.author()).c_str(), module_.apiVersion());
+    std::fprintf(out_, "%s\n", shown(module_.description()).c_str());
     module_.setFunctionPointers(makeClientTable(*this));
     module_.init();
     notice("connected as \"you\" on connection 1; messages go to the channel; /help lists the commands");
@@ -84,10 +90,17 @@ bool ChatSession::handleLine(const std::string& rawLine, bool echo) {
     if (!line.empty() && line.back() == '\r') {
         line.pop_back();
     }
-    if (line.starts_with("/")) {
+    if (line.find('\0') != std::string::npos) {
+        // A chat message is a C string: it would end at the NUL unseen.
+        notice("not sent: the line holds a NUL byte, which a chat message cannot carry");
+    } else if (line.starts_with("/")) {
         handleCommand(trimmed(line));
     } else if (!line.empty()) {
+        const long repliesBefore = replies_;
         sendMessage(line, echo);
+        if (line.starts_with("(") && replies_ == repliesBefore) {
+            notice("no reply: not a dice command the module reads; --trace FILE shows how it was read");
+        }
     }
     std::fflush(out_);
     return !quit_;
@@ -121,8 +134,14 @@ void ChatSession::handleCommand(const std::string& line) {
             notice(error);
         }
     } else if (command == "/nick") {
-        if (argument.empty() || argument.find(' ') != std::string::npos) {
+        if (argument.empty() || argument.find_first_of(" \t") != std::string::npos) {
             notice("/nick needs one name, for example /nick alice");
+        } else if (!isPlainText(argument)) {
+            notice("/nick: a name cannot hold control characters");
+        } else if (argument.size() > kLongestName) {
+            notice("/nick: a name has at most " + std::to_string(kLongestName) + " characters");
+        } else if (!ids_.contains(argument) && ids_.size() >= kLastClientId) {
+            notice("/nick: every client id is taken; use a name you had before");
         } else {
             setSender(argument);
         }
@@ -149,19 +168,23 @@ std::string ChatSession::nameOf(std::uint16_t id) const {
 }
 
 void ChatSession::show(const std::string& where, const std::string& who, const std::string& text, bool fromModule) {
-    const std::string shown = render_ ? renderMarkup(text) : text;
-    std::fprintf(out_, "[%s] %s%s: %s\n", where.c_str(), who.c_str(), fromModule ? " (via Talorvex)" : "",
-                 shown.c_str());
+    // Made visible before the markup is turned into terminal codes, so that
+    // the only codes that reach the terminal are the host's own.
+    const std::string safe = visibleText(text);
+    const std::string shown = render_ ? renderMarkup(safe) : safe;
+    std::fprintf(out_, "[%s] %s%s: %s\n", where.c_str(), visibleText(who).c_str(),
+                 fromModule ? " (via Talorvex)" : "", shown.c_str());
 }
 
 void ChatSession::notice(const std::string& text) {
-    std::fprintf(out_, render_ ? "\x1b[2m-- %s\x1b[0m\n" : "-- %s\n", text.c_str());
+    std::fprintf(out_, render_ ? "\x1b[2m-- %s\x1b[0m\n" : "-- %s\n", visibleText(text).c_str());
 }
 
 void ChatSession::log(const std::string& message, int level, const std::string& channel, std::uint64_t logId) {
     std::fprintf(out_, render_ ? "\x1b[33m** log [%s, level %d, connection %llu] %s\x1b[0m\n"
                                : "** log [%s, level %d, connection %llu] %s\n",
-                 channel.c_str(), level, static_cast<unsigned long long>(logId), message.c_str());
+                 visibleText(channel).c_str(), level, static_cast<unsigned long long>(logId),
+                 visibleText(message).c_str());
 }
 
 unsigned int ChatSession::sendPrivate(std::uint64_t, const std::string& text, std::uint16_t recipient) {
@@ -180,6 +203,7 @@ unsigned int ChatSession::sendServer(std::uint64_t, const std::string& text) {
 }
 
 void ChatSession::deliver(const std::string& where, const std::string& who, const std::string& text) {
+    ++replies_;
     if (collecting_ != nullptr) {
         collecting_->take(text);
     } else {
@@ -222,7 +246,9 @@ bool ChatSession::runStats(const StatsRequest& request) {
         }
     };
     const long step = std::max(1L, request.rolls / 100);
-    for (long roll = 0; roll < request.rolls; ++roll) {
+    const auto interrupted = [&] { return interrupted_ != nullptr && *interrupted_ != 0; };
+    long roll = 0;
+    for (; roll < request.rolls && !interrupted(); ++roll) {
         const long before = collector.replies();
         sendMessage(request.command, false);
         if (collector.replies() != before + 1 || !collector.onlyDiceReplies()) {
@@ -239,12 +265,20 @@ bool ChatSession::runStats(const StatsRequest& request) {
             return false;
         }
         if (showProgress && roll % step == 0) {
-            std::fprintf(out_, "\r-- rolling %s: %ld%%", request.command.c_str(), roll / step);
+            std::fprintf(out_, "\r-- rolling %s: %ld%% (Ctrl-C stops)", visibleText(request.command).c_str(),
+                         roll / step);
             std::fflush(out_);
         }
     }
     stopCollecting();
-    std::fputs(collector.statistics().report(request.command, terminalWidth()).c_str(), out_);
+    if (roll < request.rolls) {
+        notice("/stats stopped by Ctrl-C after " + std::to_string(roll) + " of " + std::to_string(request.rolls) +
+               " rolls");
+        if (roll == 0) {
+            return false;
+        }
+    }
+    std::fputs(collector.statistics().report(visibleText(request.command), terminalWidth()).c_str(), out_);
     std::fflush(out_);
     return true;
 }

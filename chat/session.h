@@ -3,6 +3,8 @@
 // conversation, the module's replies and the host log as a transcript.
 #pragma once
 
+#include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -19,9 +21,15 @@ class ChatSession final : public ClientServices {
 public:
     static constexpr ConnectionId kConnection = 1;
     static constexpr ClientId kOwnId = 1;
+    // Client ids are 16 bits, 0 is nobody: this many names fit in a session.
+    static constexpr std::size_t kLastClientId = 65535;
+    static constexpr std::size_t kLongestName = 32;
 
     // out receives the transcript; render shows markup as bold and colour.
-    ChatSession(const PluginExports& module, std::FILE* out, bool render);
+    // interrupted, when given, is raised by Ctrl-C: a statistics run then
+    // stops and shows what it has.
+    ChatSession(const PluginExports& module, std::FILE* out, bool render,
+                const volatile std::sig_atomic_t* interrupted = nullptr);
 
     // Shows who the module is, hands it the table, starts it, and brings the
     // connection up.
@@ -64,6 +72,8 @@ private:
     std::uint16_t senderId_ = kOwnId;
     std::map<std::string, std::uint16_t> ids_{{"you", kOwnId}};
     bool quit_ = false;
+    const volatile std::sig_atomic_t* interrupted_;
+    long replies_ = 0;  // sent by the module, so far
     // While statistics are gathered, replies go here instead of the screen.
     ReplyCollector* collecting_ = nullptr;
 };

@@ -22,12 +22,16 @@ std::string ownTempFile(const std::string& what) {
     return ::testing::TempDir() + "talorvex_" + test->name() + "_" + std::to_string(getpid()) + "_" + what;
 }
 
-ChatRun runChat(const std::string& arguments, const std::string& input) {
+// The terminal host run by the shell with this input; outputs says where
+// its standard output and error go (both are read back by default), and
+// before is a shell command to run first, such as a cd.
+ChatRun runChat(const std::string& arguments, const std::string& input, const std::string& outputs = "2>&1",
+                const std::string& before = "") {
     static int runs = 0;
     const std::string inputPath = ownTempFile("input" + std::to_string(++runs) + ".txt");
     std::ofstream(inputPath) << input;
-    std::string command = std::string(TALORVEX_EMULATOR) + " " + quoted(TALORVEX_CHAT_PATH) + " " + arguments +
-                          " < " + quoted(inputPath) + " 2>&1";
+    std::string command = before + std::string(TALORVEX_EMULATOR) + " " + quoted(TALORVEX_CHAT_PATH) + " " +
+                          arguments + " < " + quoted(inputPath) + " " + outputs;
     std::FILE* pipe = popen(command.c_str(), "r");
     ChatRun run{-1, ""};
     if (pipe == nullptr) {
@@ -81,21 +85,82 @@ TEST(ChatPipeTest, AScriptedSessionInRawMode) {
     EXPECT_NE(trace.find("More!PLUGIN: onTextMessageEvent 1 3 2 alice (1d1) 0\n"), std::string::npos) << trace;
 }
 
-TEST(ChatPipeTest, BadUseGetsOneClearLine) {
-    const ChatRun unknownOption = runChat("--colour", "");
-    EXPECT_EQ(unknownOption.status, 2);
-    EXPECT_EQ(unknownOption.output, "talorvex-chat: unknown option --colour (try --help)\n");
+TEST(ChatPipeTest, BadUseGetsOneClearLineAndAnExitStatus) {
+    const std::string module = " --module " + quoted(TALORVEX_MODULE_PATH);
+    struct Case {
+        std::string arguments;
+        std::string input;
+        std::string outputs;
+        int status;
+        std::string output;  // whole, or its start when it ends in "..."
+    };
+    const Case cases[] = {
+        {"--colour", "", "2>&1", 2, "talorvex-chat: unknown option --colour (try --help)\n"},
+        {"--raw --raw", "", "2>&1", 2, "talorvex-chat: option --raw is given twice\n"},
+        // Option errors come before the module is loaded.
+        {"--module /nonexistent/x.so --stats '(1d6)' none", "", "2>&1", 2,
+         "talorvex-chat: --stats: none is not a number of rolls\n"},
+        {"--module /nonexistent/talorvex.so", "", "2>&1", 1,
+         "talorvex-chat: cannot load the module /nonexistent/talorvex.so: ..."},
+        {"--module " + quoted(TALORVEX_NOT_A_PLUGIN_PATH), "", "2>&1", 1,
+         "talorvex-chat: the module " + std::string(TALORVEX_NOT_A_PLUGIN_PATH) + " does not export ts3plugin_name\n"},
+        {"--trace /" + module, "", "2>&1", 1, "talorvex-chat: cannot keep the trace: cannot open /: Is a directory\n"},
+        {"--trace /dev/full" + module, "(1d6)\n", "2>&1 >/dev/null", 1,
+         "talorvex-chat: cannot write the trace to /dev/full: No space left on device\n"},
+        {module, "(1d6)\n", "2>&1 >/dev/full", 1, "talorvex-chat: cannot write the chat: No space left on device\n"},
+    };
+    for (const Case& c : cases) {
+        const ChatRun run = runChat(c.arguments, c.input, c.outputs);
+        EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.output;
+        if (c.output.ends_with("...")) {
+            EXPECT_TRUE(run.output.starts_with(c.output.substr(0, c.output.size() - 3))) << run.output;
+            EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << "one line: " << run.output;
+        } else {
+            EXPECT_EQ(run.output, c.output) << c.arguments;
+        }
+    }
+}
 
-    const ChatRun missingModule = runChat("--module /nonexistent/talorvex.so", "");
-    EXPECT_EQ(missingModule.status, 1);
-    EXPECT_TRUE(missingModule.output.starts_with("talorvex-chat: cannot load the module /nonexistent/talorvex.so"))
-        << missingModule.output;
-    EXPECT_EQ(missingModule.output.find('\n'), missingModule.output.size() - 1) << missingModule.output;
+// Whatever another participant types reaches the screen without one control
+// character; what cannot be sent or answered says so.
+TEST(ChatPipeTest, TypedTextIsShownSafelyAndSilenceIsExplained) {
+    const std::string module = "--raw --module " + quoted(TALORVEX_MODULE_PATH);
+    const std::pair<std::string, std::string> cases[] = {
+        {"/nick \x1b[31mevil\n", "-- /nick: a name cannot hold control characters\n"},
+        {"/nick " + std::string(33, 'n') + "\n", "-- /nick: a name has at most 32 characters\n"},
+        {"hello \x1b[2J\x07 world\n", "[channel] you: hello ^[[2J^G world\n"},
+        {"caf\xc3\xa9 \xc2\x9b" "31m\n", "[channel] you: caf\xc3\xa9 <U+009B>31m\n"},
+        {std::string("(1d1)\0(1d1)\n", 12), "-- not sent: the line holds a NUL byte, which a chat message cannot carry\n"},
+        {"(d6)\n", "-- no reply: not a dice command the module reads; --trace FILE shows how it was read\n"},
+    };
+    for (const auto& [input, expected] : cases) {
+        const ChatRun run = runChat(module, input);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(expected), std::string::npos) << "expected " << expected << "in:\n" << run.output;
+        EXPECT_EQ(run.output.find_first_of("\x1b\x07"), std::string::npos) << run.output;
+    }
+}
 
-    // A library that is not a plug-in: the first missing export is named.
-    const ChatRun notAPlugin = runChat("--module libm.so.6", "");
-    EXPECT_EQ(notAPlugin.status, 1);
-    EXPECT_EQ(notAPlugin.output, "talorvex-chat: the module libm.so.6 does not export ts3plugin_name\n");
+TEST(ChatPipeTest, NewNamesAreRefusedOnceEveryClientIdIsTaken) {
+    std::string input;
+    for (int name = 2; name <= 65535; ++name) {
+        input += "/nick n" + std::to_string(name) + "\n";
+    }
+    input += "/nick onemore\n/nick n7\n";
+    const ChatRun run = runChat("--raw --module " + quoted(TALORVEX_MODULE_PATH), input);
+    EXPECT_NE(run.output.find("-- you are now sending as n65535 (a new client, id 65535)\n"
+                              "-- /nick: every client id is taken; use a name you had before\n"
+                              "-- you are now sending as n7 (client id 7)\n"),
+              std::string::npos)
+        << run.output.substr(run.output.size() - std::min<std::size_t>(run.output.size(), 400));
+}
+
+TEST(ChatPipeTest, AModuleNamedWithoutAFolderIsTheFileInTheCurrentFolder) {
+    const std::string path = TALORVEX_MODULE_PATH;
+    const std::string folder = path.substr(0, path.rfind('/'));
+    const ChatRun run = runChat("--raw --module talorvex.so", "(1d1)\n", "2>&1", "cd " + quoted(folder) + " && ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Loaded Talorvex 1.0.4"), std::string::npos) << run.output;
 }
 
 TEST(ChatPipeTest, AModuleCallingAnUnprovidedHostFunctionStopsTheHost) {

@@ -60,10 +60,41 @@ TEST(RollStatisticsTest, TheVerdictFollowsTheFaces) {
         << fair;
     EXPECT_NE(fair.find("Chi-square for the faces: 0.00 with 5 degrees of freedom, p = 1.0000\n"), std::string::npos)
         << fair;
-    EXPECT_NE(fair.find("Verdict: at the 1% level, nothing here suggests the dice are unfair."), std::string::npos);
-    EXPECT_NE(reportFor(loaded).find("Verdict: at the 1% level, these rolls are unlikely from fair dice "),
+    EXPECT_NE(fair.find("Verdict: at the 1% level, nothing here suggests the dice are unfair.\n"), std::string::npos)
+        << fair;
+    // One die is one test, which flags fair dice once in 100 runs.
+    EXPECT_NE(reportFor(loaded).find("Verdict: at the 1% level, these rolls are unlikely from fair dice (fair dice "
+                                     "end here in about one run in 100; roll again to see).\n"),
               std::string::npos)
         << reportFor(loaded);
+}
+
+// Too few rolls, or too many faces or totals to count: no verdict either way.
+TEST(RollStatisticsTest, NoVerdictWhenNothingCouldBeTested) {
+    struct Case {
+        std::int64_t count, sides;
+        int rolls;
+    };
+    const Case cases[] = {{3, 6, 10}, {1, 6, 20}, {1, 20, 50}, {1000, 2147483647, 100}, {2, 1000, 5}};
+    for (const Case& c : cases) {
+        RollStatistics statistics;
+        for (int roll = 0; roll < c.rolls; ++roll) {
+            ReadReply reply;
+            reply.count = c.count;
+            reply.sides = c.sides;
+            for (std::int64_t die = 0; die < c.count; ++die) {
+                reply.faces.push_back({(roll + die) % c.sides + 1, FaceMark::None});
+                reply.sum += reply.faces.back().value;
+            }
+            reply.total = reply.sum;
+            ASSERT_TRUE(statistics.add(reply));
+        }
+        const std::string report = statistics.report("(dice)", 80);
+        EXPECT_NE(report.find("Verdict: none; neither the faces nor the totals could be tested.\n"), std::string::npos)
+            << c.count << "d" << c.sides << " rolled " << c.rolls << " times:\n"
+            << report;
+        EXPECT_EQ(report.find("suggests"), std::string::npos) << report;
+    }
 }
 
 TEST(RollStatisticsTest, RefusesRepliesToAnotherCommand) {

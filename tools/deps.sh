@@ -3,7 +3,7 @@
 
 # Enough to build and start the terminal host; the native configuration also
 # builds the benchmarks, so this is what they need too.
-TALORVEX_CHAT_PACKAGES=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev)
+TALORVEX_CHAT_PACKAGES=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev libedit-dev)
 TALORVEX_BENCH_PACKAGES=("${TALORVEX_CHAT_PACKAGES[@]}")
 # The clang build of the fuzz targets.
 TALORVEX_FUZZ_PACKAGES=(cmake ninja-build clang-14 libclang-rt-14-dev)
