@@ -1,9 +1,6 @@
 // talorvex-chat: a terminal stand-in for the voice-chat client. It loads the
 // module, hands it a function table and lets a person chat with it.
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,22 +12,13 @@
 #include "chat/line_reader.h"
 #include "chat/module_loader.h"
 #include "chat/options.h"
+#include "chat/platform.h"
 #include "chat/session.h"
 #include "chat/stdout_redirect.h"
 
 namespace {
 
 using namespace talorvex::chat;
-
-std::string defaultModulePath() {
-    char self[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) {
-        return "./talorvex.so";
-    }
-    std::string path(self, static_cast<std::size_t>(length));
-    return path.substr(0, path.rfind('/') + 1) + "talorvex.so";
-}
 
 int fail(const std::string& message, int status) {
     std::fprintf(stderr, "talorvex-chat: %s\n", message.c_str());
@@ -41,9 +29,10 @@ int fail(const std::string& message, int status) {
 // current folder, not one on the system's library search path.
 std::string modulePathFrom(const std::string& given) {
     if (given.empty()) {
-        return defaultModulePath();
+        // Beside this program, where the build and a user's download put it.
+        return programFolder() + kModuleFileName;
     }
-    return given.find('/') == std::string::npos ? "./" + given : given;
+    return given.find_first_of("/\\") == std::string::npos ? "./" + given : given;
 }
 
 // What went wrong writing a stream, once flushed; empty if nothing.
@@ -56,21 +45,14 @@ std::string writeProblem(std::FILE* stream) {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
-extern "C" void noteInterrupt(int) { g_interrupted = 1; }
-
 // Ctrl-C stops a statistics run instead of the program; while a line is
 // typed, the line editor takes it as a key of its own.
-void catchInterrupts() {
-    struct sigaction action {};
-    action.sa_handler = noteInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-}
+extern "C" void noteInterrupt(int) { g_interrupted = 1; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    useBinaryMode(stderr);
     std::string error;
     const auto options = parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
@@ -82,11 +64,11 @@ int main(int argc, char** argv) {
     }
 
     const std::string modulePath = modulePathFrom(options->modulePath);
-    const bool terminalOut = isatty(STDOUT_FILENO) != 0;
-    const bool terminalIn = isatty(STDIN_FILENO) != 0;
+    const bool terminalOut = isTerminal(stdout);
+    const bool terminalIn = isTerminal(stdin);
     // The module traces to standard output. The chat keeps the terminal for
     // itself and sends the trace to the file asked for, or nowhere.
-    const std::string tracePath = options->traceFile.empty() ? "/dev/null" : options->traceFile;
+    const std::string tracePath = options->traceFile.empty() ? kNullDevice : options->traceFile;
     const auto trace = StdoutRedirect::toFile(tracePath, error);
     if (!trace) {
         return fail("cannot keep the trace: " + error, 1);
@@ -100,10 +82,11 @@ int main(int argc, char** argv) {
         return fail(error, 1);
     }
     if (terminalIn || terminalOut) {
-        catchInterrupts();
+        catchInterrupts(noteInterrupt);
     }
+    const bool render = terminalOut && !options->raw && enableTerminalCodes(chat);
 
-    ChatSession session(module->exports(), chat, terminalOut && !options->raw, &g_interrupted);
+    ChatSession session(module->exports(), chat, render, &g_interrupted);
     // A transcript or trace that cannot be written ends the session: the
     // person would chat on without a record, or without the trace asked for.
     const auto writesFailed = [&] {

@@ -200,7 +200,7 @@ std::string RollStatistics::totalsReport(int width, Test& test) const {
                            observed[i], expected[i]);
         }
     } else {
-        text += format("  (%zu possible totals: too many to draw)\n", exact.size());
+        text += format("  (%llu possible totals: too many to draw)\n", static_cast<unsigned long long>(exact.size()));
     }
     if (count_ == 1) {
         return text + "Totals of one die are its faces, tested above.\n";

@@ -1,14 +1,12 @@
 #include "chat/session.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 
 #include "chat/markup.h"
+#include "chat/platform.h"
 #include "chat/reply_reader.h"
 #include "chat/visible_text.h"
 
@@ -221,9 +219,8 @@ int ChatSession::terminalWidth() const {
     // would only build rows nobody can read.
     constexpr int kWidest = 1000;
     int width = 80;
-    winsize size{};
-    if (ioctl(fileno(out_), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-        width = size.ws_col;
+    if (const int shown = terminalColumns(out_); shown > 0) {
+        width = shown;
     } else if (const char* columns = std::getenv("COLUMNS")) {
         int fromEnvironment = 0;
         const auto parsed = std::from_chars(columns, columns + std::strlen(columns), fromEnvironment);

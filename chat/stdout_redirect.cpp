@@ -1,40 +1,68 @@
 #include "chat/stdout_redirect.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "chat/platform.h"
+
+#if defined(_WIN32)
+#include <io.h>
+#include <sys/stat.h>
+#define TALORVEX_OPEN(path) _open((path), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE)
+#define TALORVEX_DUP _dup
+#define TALORVEX_DUP2 _dup2
+#define TALORVEX_CLOSE _close
+#define TALORVEX_FDOPEN _fdopen
+#else
+#include <unistd.h>
+#define TALORVEX_OPEN(path) open((path), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+#define TALORVEX_DUP dup
+#define TALORVEX_DUP2 dup2
+#define TALORVEX_CLOSE close
+#define TALORVEX_FDOPEN fdopen
+#endif
+
 namespace talorvex::chat {
+
+namespace {
+
+constexpr int kStandardOutput = 1;
+
+}  // namespace
 
 std::unique_ptr<StdoutRedirect> StdoutRedirect::toFile(const std::string& path, std::string& error) {
     std::fflush(stdout);
-    const int target = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int target = TALORVEX_OPEN(path.c_str());
     if (target < 0) {
         error = "cannot open " + path + ": " + std::strerror(errno);
         return nullptr;
     }
-    const int saved = dup(STDOUT_FILENO);
-    if (saved < 0 || dup2(target, STDOUT_FILENO) < 0) {
+    const int saved = TALORVEX_DUP(kStandardOutput);
+    if (saved < 0 || TALORVEX_DUP2(target, kStandardOutput) < 0) {
         error = "cannot redirect standard output to " + path + ": " + std::strerror(errno);
-        close(target);
+        TALORVEX_CLOSE(target);
         if (saved >= 0) {
-            close(saved);
+            TALORVEX_CLOSE(saved);
         }
         return nullptr;
     }
-    close(target);
+    TALORVEX_CLOSE(target);
+    // The module shares this process's standard output; its lines reach the
+    // file byte for byte.
+    useBinaryMode(stdout);
     return std::unique_ptr<StdoutRedirect>(new StdoutRedirect(saved));
 }
 
 std::FILE* StdoutRedirect::openOriginal() const {
-    const int copy = saved_ < 0 ? dup(STDOUT_FILENO) : dup(saved_);
-    std::FILE* stream = copy < 0 ? nullptr : fdopen(copy, "w");
+    const int copy = TALORVEX_DUP(saved_ < 0 ? kStandardOutput : saved_);
+    std::FILE* stream = copy < 0 ? nullptr : TALORVEX_FDOPEN(copy, "w");
     if (stream != nullptr) {
-        std::setvbuf(stream, nullptr, _IOLBF, 0);
+        std::setvbuf(stream, nullptr, _IOLBF, BUFSIZ);
+        useBinaryMode(stream);
     } else if (copy >= 0) {
-        close(copy);
+        TALORVEX_CLOSE(copy);
     }
     return stream;
 }
@@ -44,8 +72,8 @@ void StdoutRedirect::restore() {
         return;
     }
     std::fflush(stdout);
-    dup2(saved_, STDOUT_FILENO);
-    close(saved_);
+    TALORVEX_DUP2(saved_, kStandardOutput);
+    TALORVEX_CLOSE(saved_);
     saved_ = -1;
 }
 

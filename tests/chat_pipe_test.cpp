@@ -1,26 +1,43 @@
 // Drives the terminal host through a pipe, as a script would.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "own_temp_file.h"
+#include "windows_gaps.h"
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
+
 namespace {
+
+using talorvex::testing::ownTempFile;
 
 struct ChatRun {
     int status;
     std::string output;  // standard output and standard error
 };
 
+#if defined(_WIN32)
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+// cmd.exe takes the first and last quote of a command away; these are they.
+std::string asShellCommand(const std::string& command) { return "\"" + command + "\""; }
+std::FILE* openPipe(const std::string& command) { return _popen(command.c_str(), "rb"); }
+int exitStatus(std::FILE* pipe) { return _pclose(pipe); }
+const std::string kChangeFolder = "cd /d ";
+#else
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
-
-// A file of this test's own, so that tests running side by side never share one.
-std::string ownTempFile(const std::string& what) {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    return ::testing::TempDir() + "talorvex_" + test->name() + "_" + std::to_string(getpid()) + "_" + what;
+std::string asShellCommand(const std::string& command) { return command; }
+std::FILE* openPipe(const std::string& command) { return popen(command.c_str(), "r"); }
+int exitStatus(std::FILE* pipe) {
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+const std::string kChangeFolder = "cd ";
+#endif
 
 // The terminal host run by the shell with this input; outputs says where
 // its standard output and error go (both are read back by default), and
@@ -29,10 +46,10 @@ ChatRun runChat(const std::string& arguments, const std::string& input, const st
                 const std::string& before = "") {
     static int runs = 0;
     const std::string inputPath = ownTempFile("input" + std::to_string(++runs) + ".txt");
-    std::ofstream(inputPath) << input;
-    std::string command = before + std::string(TALORVEX_EMULATOR) + " " + quoted(TALORVEX_CHAT_PATH) + " " +
-                          arguments + " < " + quoted(inputPath) + " " + outputs;
-    std::FILE* pipe = popen(command.c_str(), "r");
+    std::ofstream(inputPath, std::ios::binary) << input;
+    const std::string command = before + std::string(TALORVEX_EMULATOR) + " " + quoted(TALORVEX_CHAT_PATH) + " " +
+                                arguments + " < " + quoted(inputPath) + " " + outputs;
+    std::FILE* pipe = openPipe(asShellCommand(command));
     ChatRun run{-1, ""};
     if (pipe == nullptr) {
         return run;
@@ -41,14 +58,13 @@ ChatRun runChat(const std::string& arguments, const std::string& input, const st
     for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
         run.output.append(chunk, n);
     }
-    const int status = pclose(pipe);
+    run.status = exitStatus(pipe);
     std::remove(inputPath.c_str());
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
 
 std::string slurp(const std::string& path) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -98,16 +114,14 @@ TEST(ChatPipeTest, BadUseGetsOneClearLineAndAnExitStatus) {
         {"--colour", "", "2>&1", 2, "talorvex-chat: unknown option --colour (try --help)\n"},
         {"--raw --raw", "", "2>&1", 2, "talorvex-chat: option --raw is given twice\n"},
         // Option errors come before the module is loaded.
-        {"--module /nonexistent/x.so --stats '(1d6)' none", "", "2>&1", 2,
+        {"--module /nonexistent/x.so --stats " + quoted("(1d6)") + " none", "", "2>&1", 2,
          "talorvex-chat: --stats: none is not a number of rolls\n"},
         {"--module /nonexistent/talorvex.so", "", "2>&1", 1,
          "talorvex-chat: cannot load the module /nonexistent/talorvex.so: ..."},
         {"--module " + quoted(TALORVEX_NOT_A_PLUGIN_PATH), "", "2>&1", 1,
          "talorvex-chat: the module " + std::string(TALORVEX_NOT_A_PLUGIN_PATH) + " does not export ts3plugin_name\n"},
-        {"--trace /" + module, "", "2>&1", 1, "talorvex-chat: cannot keep the trace: cannot open /: Is a directory\n"},
-        {"--trace /dev/full" + module, "(1d6)\n", "2>&1 >/dev/null", 1,
-         "talorvex-chat: cannot write the trace to /dev/full: No space left on device\n"},
-        {module, "(1d6)\n", "2>&1 >/dev/full", 1, "talorvex-chat: cannot write the chat: No space left on device\n"},
+        {"--trace /nonexistent/trace.txt" + module, "", "2>&1", 1,
+         "talorvex-chat: cannot keep the trace: cannot open /nonexistent/trace.txt: No such file or directory\n"},
     };
     for (const Case& c : cases) {
         const ChatRun run = runChat(c.arguments, c.input, c.outputs);
@@ -155,10 +169,22 @@ TEST(ChatPipeTest, NewNamesAreRefusedOnceEveryClientIdIsTaken) {
         << run.output.substr(run.output.size() - std::min<std::size_t>(run.output.size(), 400));
 }
 
+TEST(ChatPipeTest, WriteErrorsEndTheSessionWithTheSystemsReason) {
+    TALORVEX_NOT_ON_WINDOWS(talorvex::testing::kNoFailingDevice);
+    const std::string module = " --module " + quoted(TALORVEX_MODULE_PATH);
+    const ChatRun trace = runChat("--trace /dev/full" + module, "(1d6)\n", "2>&1 >/dev/null");
+    EXPECT_EQ(trace.status, 1);
+    EXPECT_EQ(trace.output, "talorvex-chat: cannot write the trace to /dev/full: No space left on device\n");
+    const ChatRun chat = runChat(module, "(1d6)\n", "2>&1 >/dev/full");
+    EXPECT_EQ(chat.status, 1);
+    EXPECT_EQ(chat.output, "talorvex-chat: cannot write the chat: No space left on device\n");
+}
+
 TEST(ChatPipeTest, AModuleNamedWithoutAFolderIsTheFileInTheCurrentFolder) {
     const std::string path = TALORVEX_MODULE_PATH;
-    const std::string folder = path.substr(0, path.rfind('/'));
-    const ChatRun run = runChat("--raw --module talorvex.so", "(1d1)\n", "2>&1", "cd " + quoted(folder) + " && ");
+    const std::size_t split = path.find_last_of("/\\");
+    const ChatRun run = runChat("--raw --module " + path.substr(split + 1), "(1d1)\n", "2>&1",
+                                kChangeFolder + quoted(path.substr(0, split)) + " && ");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Loaded Talorvex 1.0.4"), std::string::npos) << run.output;
 }
@@ -193,11 +219,11 @@ TEST(ChatPipeTest, StatisticsOfRollsThroughTheModule) {
     // The lowest total, 2 + 1, is the histogram's first row.
     EXPECT_NE(run.output.find("\n       3 "), std::string::npos) << run.output;
 
-    const ChatRun option = runChat(module + " --stats '(1d20)' 500", "(1d6)\n");
+    const ChatRun option = runChat(module + " --stats " + quoted("(1d20)") + " 500", "(1d6)\n");
     EXPECT_EQ(option.status, 0) << option.output;
     EXPECT_NE(option.output.find("Rolled (1d20) 500 times"), std::string::npos) << option.output;
     EXPECT_EQ(option.output.find("[channel] you: (1d6)"), std::string::npos) << "--stats leaves without reading input";
-    EXPECT_EQ(runChat(module + " --stats '(1d20)' none", "").status, 2);
+    EXPECT_EQ(runChat(module + " --stats " + quoted("(1d20)") + " none", "").status, 2);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 # Reads the DLL's headers with the cross toolchain's objdump and checks what
 # a user's client will rely on: a 32-bit x86 PE file, exactly the 13 plug-in
-# functions exported under their plain names, and no imports beyond the
-# system's own DLLs (the C and C++ runtimes are inside).
+# functions exported under their plain names, no imports beyond the system's
+# own DLLs (the C and C++ runtimes are inside), and a version resource that
+# names the module.
 #   cmake -DDLL=talorvex.dll -DOBJDUMP=i686-w64-mingw32-objdump -P check_windows_dll.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/plugin_exports.cmake)
 set(system_dlls KERNEL32.dll msvcrt.dll USER32.dll ADVAPI32.dll)
@@ -49,6 +50,23 @@ foreach(row IN LISTS import_rows)
   endforeach()
   if(NOT allowed)
     string(APPEND problems "\n  imports ${name}, which is not a system DLL")
+  endif()
+endforeach()
+
+# The version resource: the strings Windows shows in the file's properties,
+# stored as UTF-16.
+if(NOT headers MATCHES "\\.rsrc")
+  string(APPEND problems "\n  no resource section (.rsrc): the file's properties would be empty")
+endif()
+file(READ ${DLL} contents HEX)
+include(${CMAKE_CURRENT_LIST_DIR}/../plugin/identity_text.cmake)
+foreach(text IN ITEMS "ProductName" "${TALORVEX_NAME}" "FileVersion" "${TALORVEX_VERSION}" "CompanyName"
+                      "${TALORVEX_AUTHOR}" "FileDescription" "${TALORVEX_SUMMARY}")
+  string(HEX "${text}" bytes)
+  string(REGEX REPLACE "(..)" "\\100" utf16 "${bytes}")
+  string(FIND "${contents}" "${utf16}" at)
+  if(at EQUAL -1)
+    string(APPEND problems "\n  the version resource lacks \"${text}\"")
   endif()
 endforeach()
 

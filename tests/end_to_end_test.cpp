@@ -1,7 +1,6 @@
 // Loads the built module the way a client does, hands it the terminal host's
 // table of host functions and plays a short session through its exports.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include "chat/client_table.h"
 #include "chat/module_loader.h"
 #include "chat/stdout_redirect.h"
+#include "own_temp_file.h"
 
 namespace talorvex::chat {
 namespace {
@@ -69,7 +69,7 @@ private:
 };
 
 std::string slurp(const std::string& path) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -80,7 +80,7 @@ TEST(EndToEndTest, AHostSessionThroughTheExports) {
     const PluginExports& module = loaded->exports();
 
     // The module traces to standard output; this test owns the file it goes to.
-    const std::string tracePath = ::testing::TempDir() + "talorvex_end_to_end_" + std::to_string(getpid()) + ".txt";
+    const std::string tracePath = testing::ownTempFile("trace.txt");
     auto capture = StdoutRedirect::toFile(tracePath, error);
     ASSERT_TRUE(capture) << error;
 

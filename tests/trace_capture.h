@@ -1,8 +1,7 @@
-// Collects what the code under test traces, in memory.
+// Collects what the code under test traces, in a temporary file read back.
 #pragma once
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -12,11 +11,10 @@ namespace talorvex::testing {
 
 class TraceCapture {
 public:
-    TraceCapture() : stream_(open_memstream(&buffer_, &size_)), lines_(std::make_unique<TraceBuffer>(stream_)) {}
+    TraceCapture() : stream_(std::tmpfile()), lines_(std::make_unique<TraceBuffer>(stream_)) {}
     ~TraceCapture() {
         lines_.reset();
         std::fclose(stream_);
-        std::free(buffer_);
     }
     TraceCapture(const TraceCapture&) = delete;
     TraceCapture& operator=(const TraceCapture&) = delete;
@@ -32,12 +30,16 @@ public:
     // Only what has reached the stream; lines still buffered are left out.
     std::string streamText() {
         std::fflush(stream_);
-        return std::string(buffer_, size_);
+        const long end = std::ftell(stream_);
+        std::string text(static_cast<std::size_t>(end), '\0');
+        std::rewind(stream_);
+        const std::size_t read = std::fread(text.data(), 1, text.size(), stream_);
+        text.resize(read);
+        std::fseek(stream_, 0, SEEK_END);
+        return text;
     }
 
 private:
-    char* buffer_ = nullptr;
-    std::size_t size_ = 0;
     std::FILE* stream_;
     std::unique_ptr<TraceBuffer> lines_;
 };

@@ -9,8 +9,10 @@ TALORVEX_BENCH_PACKAGES=("${TALORVEX_CHAT_PACKAGES[@]}")
 TALORVEX_FUZZ_PACKAGES=(cmake ninja-build clang-14 libclang-rt-14-dev)
 # Everything the whole test run needs: the native build, the 32-bit build
 # under emulation, the Windows cross build and the clang fuzz build.
+# The Windows build's programs run under wine, whose 32-bit half comes from
+# Debian's i386 architecture.
 TALORVEX_TEST_PACKAGES=("${TALORVEX_CHAT_PACKAGES[@]}" "${TALORVEX_FUZZ_PACKAGES[@]}"
-  g++-multilib qemu-user g++-mingw-w64-i686 valgrind)
+  g++-multilib qemu-user g++-mingw-w64-i686 valgrind wine wine32:i386)
 
 # Installs what is missing when running as root; otherwise names it and fails.
 talorvex_require_packages() {
@@ -21,6 +23,9 @@ talorvex_require_packages() {
   [ ${#missing[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
     echo "Installing ${missing[*]} ..."
+    if [[ " ${missing[*]}" == *":i386"* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+      dpkg --add-architecture i386
+    fi
     apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null \
       || { echo "could not install: ${missing[*]}" >&2; return 1; }
   else

@@ -1,0 +1,41 @@
+// What Windows itself reads from the DLL's version resource: the name,
+// version, author and description its file properties show.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "plugin/identity_text.h"
+
+namespace {
+
+TEST(WindowsVersionTest, TheFilePropertiesNameTheModule) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(TALORVEX_MODULE_PATH, &ignored);
+    ASSERT_GT(size, 0u) << "no version resource, error " << GetLastError();
+    std::vector<char> block(size);
+    ASSERT_TRUE(GetFileVersionInfoA(TALORVEX_MODULE_PATH, 0, size, block.data()));
+
+    const auto text = [&](const char* name) {
+        char* value = nullptr;
+        UINT length = 0;
+        const std::string path = std::string("\\StringFileInfo\\040904b0\\") + name;
+        if (!VerQueryValueA(block.data(), path.c_str(), reinterpret_cast<void**>(&value), &length) || length == 0) {
+            return std::string("(missing)");
+        }
+        return std::string(value);
+    };
+    EXPECT_EQ(text("ProductName"), TALORVEX_NAME);
+    EXPECT_EQ(text("FileVersion"), TALORVEX_VERSION);
+    EXPECT_EQ(text("CompanyName"), TALORVEX_AUTHOR);
+    EXPECT_EQ(text("FileDescription"), TALORVEX_SUMMARY);
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);  // 1.0
+    EXPECT_EQ(fixed->dwFileVersionLS, 0x00040000u);  // .4.0
+}
+
+}  // namespace
