@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string_view>
+
+#include "dice/decimal.h"
 
 namespace talorvex {
 
@@ -16,7 +17,7 @@ constexpr std::int32_t kEstimateForMarkedFace = 30;
 
 template <class Number>
 char* putNumber(char* out, Number value) noexcept {
-    return std::to_chars(out, out + 20, value).ptr;
+    return writeDecimal(out, value);
 }
 
 // The length of a face written in base 10; faces are never below 1 in a

@@ -11,7 +11,6 @@
 // sees its lines and the module's in the order they were written.
 #pragma once
 
-#include <charconv>
 #include <concepts>
 #include <cstdint>
 #include <cstddef>
@@ -19,6 +18,8 @@
 #include <cstring>
 #include <string_view>
 #include <type_traits>
+
+#include "dice/decimal.h"
 
 namespace talorvex {
 
@@ -61,8 +62,7 @@ public:
 
 private:
     static constexpr std::size_t kCapacity = 8192;
-    // "-9223372036854775808"
-    static constexpr std::size_t kLongestNumber = 20;
+    static constexpr std::size_t kLongestNumber = static_cast<std::size_t>(kLongestDecimal);
 
     template <std::size_t N>
     static constexpr std::size_t longestText(const char (&)[N]) noexcept { return N - 1; }
@@ -87,14 +87,7 @@ private:
     }
     template <std::integral Number>
     static char* put(char* out, Number value) noexcept {
-        if constexpr (sizeof(Number) > sizeof(std::int32_t) && std::is_signed_v<Number>) {
-            // Most 64-bit values of the trace (sums) are small; 32-bit
-            // conversion writes the same digits faster.
-            if (value >= INT32_MIN && value <= INT32_MAX) {
-                return std::to_chars(out, out + kLongestNumber, static_cast<std::int32_t>(value)).ptr;
-            }
-        }
-        return std::to_chars(out, out + kLongestNumber, value).ptr;
+        return writeDecimal(out, value);
     }
 
     // A piece too long for the buffer: a long message or reply goes out in
