@@ -15,11 +15,6 @@ namespace {
 // The widths of a colour open piece (18) and the close piece (12).
 constexpr std::int32_t kEstimateForMarkedFace = 30;
 
-template <class Number>
-char* putNumber(char* out, Number value) noexcept {
-    return writeDecimal(out, value);
-}
-
 // The length of a face written in base 10; faces are never below 1 in a
 // roll, but the sign is counted all the same.
 std::size_t digitsOf(std::int32_t face) noexcept {
@@ -32,8 +27,8 @@ std::size_t digitsOf(std::int32_t face) noexcept {
 }
 
 void appendNumber(std::string& text, std::int64_t value) {
-    char buff[24];
-    text.append(buff, putNumber(buff, value));
+    char buff[kLongestDecimal];
+    text.append(buff, writeDecimal(buff, value));
 }
 
 // ln(face + 1), the estimate's share for one face. The faces of common dice
@@ -72,10 +67,6 @@ inline void tally(RollResult& roll, std::int32_t face, std::int32_t sides) {
 }
 
 }  // namespace
-
-std::int32_t estimateAfterFace(std::int32_t estimate, std::int32_t face, std::int32_t sides) noexcept {
-    return nextEstimate(estimate, face, sides);
-}
 
 RollResult startRoll(const DiceCommand& command) {
     RollResult result;
@@ -116,19 +107,19 @@ std::string formatReply(const DiceCommand& command, const RollResult& result, co
     // are short; they are put together on the stack.
     char headText[64];
     char* headEnd = std::copy_n("[B]{", 4, headText);
-    headEnd = putNumber(headEnd, command.NumOfDice);
+    headEnd = writeDecimal(headEnd, command.NumOfDice);
     *headEnd++ = 'D';
-    headEnd = putNumber(headEnd, command.DiceSides);
+    headEnd = writeDecimal(headEnd, command.DiceSides);
     headEnd = std::copy_n("}[/B] = [", 9, headEnd);
     const std::string_view head(headText, static_cast<std::size_t>(headEnd - headText));
     char tailText[96];
     char* tailEnd = std::copy_n("] = ", 4, tailText);
-    tailEnd = putNumber(tailEnd, result.sum);
+    tailEnd = writeDecimal(tailEnd, result.sum);
     if (command.Modifier != 0) {
         tailEnd = std::copy_n(command.isNegative ? " - " : " + ", 3, tailEnd);
-        tailEnd = putNumber(tailEnd, command.Modifier);
+        tailEnd = writeDecimal(tailEnd, command.Modifier);
         tailEnd = std::copy_n(" = ", 3, tailEnd);
-        tailEnd = putNumber(tailEnd, result.sum + result.signedModifier);
+        tailEnd = writeDecimal(tailEnd, result.sum + result.signedModifier);
     }
     const std::string_view tail(tailText, static_cast<std::size_t>(tailEnd - tailText));
     std::size_t length = head.size() + tail.size();
@@ -151,7 +142,7 @@ std::string formatReply(const DiceCommand& command, const RollResult& result, co
         first = false;
         const std::string_view open = markOf(face);
         out = std::copy(open.begin(), open.end(), out);
-        out = putNumber(out, face);
+        out = writeDecimal(out, face);
         if (!open.empty()) {
             out = std::copy(kMarkClose.begin(), kMarkClose.end(), out);
         }

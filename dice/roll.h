@@ -22,9 +22,6 @@ struct RollResult {
     std::int32_t replySizeEstimate = 0;
 };
 
-// The reply size estimate after one more face has been listed.
-std::int32_t estimateAfterFace(std::int32_t estimate, std::int32_t face, std::int32_t sides) noexcept;
-
 // A roll of the command before any die is cast: the signed modifier and the
 // scan's share of the estimate.
 RollResult startRoll(const DiceCommand& command);

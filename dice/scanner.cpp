@@ -30,7 +30,8 @@ ScanResult scanDiceCommand(const char* message, const Trace& trace) noexcept {
     for (std::size_t position = 1; message[position] != '\0'; ++position) {
         // Bytes above 0x7f are negative here and match none of the tests.
         const auto c = static_cast<signed char>(message[position]);
-        trace.write("pos: ", static_cast<int>(position), ", is: ", TraceByte{static_cast<char>(c)}, " or ", static_cast<int>(c), "\n");
+        trace.write("pos: ", static_cast<int>(position), ", is: ", TraceByte{static_cast<char>(c)}, " or ",
+                    static_cast<int>(c), "\n");
 
         if (c == 'd' || c == 'D') {
             current = &command.DiceSides;
@@ -59,7 +60,8 @@ ScanResult scanDiceCommand(const char* message, const Trace& trace) noexcept {
             addToEstimate(command.replySizeEstimate, kEstimateForDigit);
         } else if (c == ')' && command.NumOfDice != 0 && command.DiceSides != 0) {
             if (command.NumOfDice > kMaxDiceCount) {
-                trace.write("Refused: ", command.NumOfDice, " dice asked for, at most ", kMaxDiceCount, " are rolled\n");
+                trace.write("Refused: ", command.NumOfDice, " dice asked for, at most ", kMaxDiceCount,
+                            " are rolled\n");
                 result.outcome = ScanOutcome::Refused;
                 result.refusal = Refusal::TooManyDice;
                 return result;

@@ -116,8 +116,6 @@ public:
     constexpr Trace() noexcept = default;
     explicit constexpr Trace(TraceBuffer& buffer) noexcept : buffer_(&buffer) {}
 
-    bool enabled() const noexcept { return buffer_ != nullptr; }
-
     template <class... Pieces>
     void write(const Pieces&... pieces) const noexcept {
         if (buffer_ != nullptr) {
