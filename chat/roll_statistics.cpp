@@ -75,8 +75,9 @@ std::optional<StatsRequest> parseStatsRequest(const std::string& arguments, std:
 void ReplyCollector::take(std::string_view text) {
     ++replies_;
     const auto reply = readReply(text);
-    if ((!reply || !statistics_.add(*reply)) && otherText_.empty()) {
-        otherText_ = text.empty() ? " " : text;
+    if ((!reply || !statistics_.add(*reply)) && onlyDiceReplies_) {
+        onlyDiceReplies_ = false;
+        otherText_ = text;
     }
 }
 

@@ -69,7 +69,7 @@ public:
 
     long replies() const { return replies_; }
     // False once anything came back that is not a reply to the same command.
-    bool onlyDiceReplies() const { return otherText_.empty(); }
+    bool onlyDiceReplies() const { return onlyDiceReplies_; }
     // The first text that was not such a reply (a refusal, say); empty if none.
     const std::string& otherText() const { return otherText_; }
     const RollStatistics& statistics() const { return statistics_; }
@@ -77,6 +77,7 @@ public:
 private:
     RollStatistics statistics_;
     long replies_ = 0;
+    bool onlyDiceReplies_ = true;
     std::string otherText_;
 };
 
