@@ -3,7 +3,6 @@
 // with a table of each figure and its ratio to that floor, both measured in
 // this run: the machines are shared, so ratios are what to compare.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
@@ -16,6 +15,7 @@
 
 #include "bench/accepting_host.h"
 #include "chat/module_loader.h"
+#include "chat/platform.h"
 #include "chat/stdout_redirect.h"
 #include "dice/message_handler.h"
 #include "dice/roll.h"
@@ -213,15 +213,14 @@ public:
     }
 };
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The module and the printf cases write to standard output; it goes to
-    // /dev/null while they run, and the report comes after.
-    const bool terminal = isatty(STDOUT_FILENO) != 0;
+    // The module writes its trace to standard output; it goes to the null
+    // device while the benchmarks run, and the report comes after.
+    const bool terminal = chat::isTerminal(stdout);
     std::string error;
-    auto discard = chat::StdoutRedirect::toFile("/dev/null", error);
+    auto discard = chat::StdoutRedirect::toFile(chat::kNullDevice, error);
     if (!discard) {
         std::fprintf(stderr, "talorvex_bench: %s\n", error.c_str());
         return 1;
@@ -229,8 +228,7 @@ int main(int argc, char** argv) {
 
     benchmark::Initialize(&argc, argv);
     // Colour only for a terminal: a run kept in a file should read as text.
-    CollectingReporter reporter(terminal ? CollectingReporter::OO_ColorTabular
-                                                     : CollectingReporter::OO_Tabular);
+    CollectingReporter reporter(terminal ? CollectingReporter::OO_ColorTabular : CollectingReporter::OO_Tabular);
     std::ostringstream report;
     reporter.SetOutputStream(&report);
     reporter.SetErrorStream(&report);

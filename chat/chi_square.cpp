@@ -79,7 +79,6 @@ double chiSquarePValue(double statistic, double degreesOfFreedom) {
 }
 
 ChiSquare chiSquareTest(const std::vector<double>& observed, const std::vector<double>& expected, int constraints) {
-    constexpr double kLeastExpected = 5.0;
     std::vector<double> binObserved;
     std::vector<double> binExpected;
     double pendingObserved = 0;
@@ -87,7 +86,7 @@ ChiSquare chiSquareTest(const std::vector<double>& observed, const std::vector<d
     for (std::size_t i = 0; i < expected.size(); ++i) {
         pendingObserved += observed[i];
         pendingExpected += expected[i];
-        if (pendingExpected >= kLeastExpected) {
+        if (pendingExpected >= kLeastExpectedPerBin) {
             binObserved.push_back(pendingObserved);
             binExpected.push_back(pendingExpected);
             pendingObserved = pendingExpected = 0;

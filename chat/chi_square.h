@@ -15,6 +15,10 @@ std::vector<double> sumDistribution(int dice, int sides);
 // freedom.
 double chiSquarePValue(double statistic, double degreesOfFreedom);
 
+// The least count a bin of the test may expect: below it the test's
+// approximation no longer holds, and bins are merged (or not tested).
+inline constexpr double kLeastExpectedPerBin = 5.0;
+
 struct ChiSquare {
     double statistic = 0;
     int degreesOfFreedom = 0;

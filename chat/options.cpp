@@ -6,7 +6,8 @@ namespace talorvex::chat {
 
 const char* const kUsage =
     "usage: talorvex-chat [--module PATH] [--trace FILE] [--raw] [--stats COMMAND COUNT]\n"
-    "  --module PATH  the module to load (default: talorvex.so next to this program;\n"
+    "  --module PATH  the module to load (default: talorvex.so, or talorvex.dll on\n"
+    "                 Windows, next to this program;\n"
     "                 a name without a folder is a file in the current folder)\n"
     "  --trace FILE   write the module's trace to FILE (default: hidden)\n"
     "  --raw          show the reply markup as text instead of bold and colour\n"

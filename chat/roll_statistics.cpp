@@ -18,9 +18,6 @@ constexpr std::int64_t kMaxTotals = 1'000'000;
 constexpr std::int64_t kMaxHistogramRows = 80;
 constexpr std::int64_t kMaxFaceRows = 30;
 constexpr int kFaceColumnWidth = 22;
-// A chi-square test needs about this many expected rolls in each bin for its
-// p-value to mean anything.
-constexpr double kLeastExpectedPerFace = 5.0;
 constexpr double kLevel = 0.01;
 
 [[gnu::format(printf, 1, 2)]] std::string format(const char* pattern, ...) {
@@ -145,11 +142,11 @@ std::string RollStatistics::facesReport(int width, Test& test) const {
             text += "\n";
         }
     }
-    if (expected < kLeastExpectedPerFace) {
+    if (expected < kLeastExpectedPerBin) {
         return text + format("Faces not tested: each face needs at least %.0f expected rolls, so at least %lld "
                              "rolls.\n",
-                             kLeastExpectedPerFace,
-                             static_cast<long long>(std::ceil(kLeastExpectedPerFace * static_cast<double>(sides_))));
+                             kLeastExpectedPerBin,
+                             static_cast<long long>(std::ceil(kLeastExpectedPerBin * static_cast<double>(sides_))));
     }
     // Each die is its own test; their statistics and degrees of freedom add.
     ChiSquare all;

@@ -83,11 +83,7 @@ void ChatSession::finish() {
 
 std::string ChatSession::prompt() const { return std::string("[") + targetLabel(target_) + "] " + senderName_ + "> "; }
 
-bool ChatSession::handleLine(const std::string& rawLine, bool echo) {
-    std::string line = rawLine;
-    if (!line.empty() && line.back() == '\r') {
-        line.pop_back();
-    }
+bool ChatSession::handleLine(const std::string& line, bool echo) {
     if (line.find('\0') != std::string::npos) {
         // A chat message is a C string: it would end at the NUL unseen.
         notice("not sent: the line holds a NUL byte, which a chat message cannot carry");

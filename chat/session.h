@@ -34,7 +34,8 @@ public:
     // Shows who the module is, hands it the table, starts it, and brings the
     // connection up.
     void start();
-    // One typed line: a chat message or a /command. False means leave.
+    // One typed line, without its line break: a chat message or a /command.
+    // False means leave.
     bool handleLine(const std::string& line, bool echo);
     // Takes the connection down and stops the module.
     void finish();

@@ -5,10 +5,11 @@
 // A line is written piece by piece, so that it reads like its text:
 //   trace.write("Dice: ", NumOfDice, " D ", DiceSides, " ", modifier, "\n");
 // Pieces are string literals and string_views, integers (in base 10, "-"
-// when negative) and single bytes (TraceByte). They collect in a TraceBuffer and reach the stream in large
-// pieces; the buffer is flushed before every call into the host and when
-// the call from the host returns, so that a host printing to the same stream
-// sees its lines and the module's in the order they were written.
+// when negative) and single bytes (TraceByte). They collect in a
+// TraceBuffer and reach the stream in large pieces; the buffer is flushed
+// before every call into the host and when the call from the host returns,
+// so that a host printing to the same stream sees its lines and the
+// module's in the order they were written.
 #pragma once
 
 #include <concepts>
@@ -27,6 +28,10 @@ namespace talorvex {
 struct TraceByte {
     char value;
 };
+
+// Integers written as numbers; a char is a byte of text, never a number.
+template <class Number>
+concept TraceNumber = std::integral<Number> && !std::same_as<Number, char> && !std::same_as<Number, bool>;
 
 class TraceBuffer {
 public:
@@ -62,15 +67,13 @@ public:
 
 private:
     static constexpr std::size_t kCapacity = 8192;
-    static constexpr std::size_t kLongestNumber = static_cast<std::size_t>(kLongestDecimal);
 
     template <std::size_t N>
     static constexpr std::size_t longestText(const char (&)[N]) noexcept { return N - 1; }
     static std::size_t longestText(std::string_view text) noexcept { return text.size(); }
     static constexpr std::size_t longestText(TraceByte) noexcept { return 1; }
-    template <class Number>
-        requires std::integral<Number> && (!std::same_as<Number, char>) && (!std::same_as<Number, bool>)
-    static constexpr std::size_t longestText(Number) noexcept { return kLongestNumber; }
+    template <TraceNumber Number>
+    static constexpr std::size_t longestText(Number) noexcept { return static_cast<std::size_t>(kLongestDecimal); }
 
     template <std::size_t N>
     static char* put(char* out, const char (&literal)[N]) noexcept {
@@ -85,7 +88,7 @@ private:
         *out = byte.value;
         return out + 1;
     }
-    template <std::integral Number>
+    template <TraceNumber Number>
     static char* put(char* out, Number value) noexcept {
         return writeDecimal(out, value);
     }

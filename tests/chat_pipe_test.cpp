@@ -63,11 +63,6 @@ ChatRun runChat(const std::string& arguments, const std::string& input, const st
     return run;
 }
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(ChatPipeTest, AScriptedSessionInRawMode) {
     const std::string tracePath = ownTempFile("trace.txt");
     const ChatRun run = runChat("--raw --module " + quoted(TALORVEX_MODULE_PATH) + " --trace " + quoted(tracePath),
@@ -96,7 +91,7 @@ TEST(ChatPipeTest, AScriptedSessionInRawMode) {
     EXPECT_EQ(run.output.find("PLUGIN:"), std::string::npos) << "the trace stays out of the chat";
     EXPECT_EQ(run.output.find("[channel] you: (1d1)\n"), std::string::npos) << "nothing is read after /quit";
 
-    const std::string trace = slurp(tracePath);
+    const std::string trace = talorvex::testing::readFile(tracePath);
     EXPECT_NE(trace.find("RandomNumber Test: "), std::string::npos) << trace;
     EXPECT_NE(trace.find("More!PLUGIN: onTextMessageEvent 1 3 2 alice (1d1) 0\n"), std::string::npos) << trace;
 }

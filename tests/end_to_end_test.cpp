@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -67,11 +65,6 @@ private:
         std::printf("host: %s\n", call.what.c_str());
     }
 };
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST(EndToEndTest, AHostSessionThroughTheExports) {
     std::string error;
@@ -144,7 +137,7 @@ TEST(EndToEndTest, AHostSessionThroughTheExports) {
     };
     EXPECT_EQ(host.calls, expected);
 
-    const std::string trace = slurp(tracePath);
+    const std::string trace = testing::readFile(tracePath);
     std::remove(tracePath.c_str());
     EXPECT_NE(trace.find("PLUGIN: offersConfigure\nPLUGIN: configure\n"), std::string::npos) << trace;
     EXPECT_NE(trace.find("RandomNumber Test: "), std::string::npos) << trace;

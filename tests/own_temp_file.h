@@ -1,9 +1,11 @@
-// A temporary file of the running test's own, so that tests running side by
-// side never share one.
+// Temporary files of the running test's own, so that tests running side by
+// side never share one, and reading one back.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #if defined(_WIN32)
@@ -20,6 +22,12 @@ inline std::string ownTempFile(const std::string& what) {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     return ::testing::TempDir() + "talorvex_" + test->name() + "_" + std::to_string(TALORVEX_PROCESS_ID()) + "_" +
            what;
+}
+
+// The whole file, byte for byte.
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace talorvex::testing
