@@ -3,6 +3,7 @@
 // user's memory and time, so each message's work stays bounded.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace talorvex {
@@ -15,6 +16,12 @@ inline constexpr std::int32_t kMaxDiceCount = 1000;
 // user's own client sends to the server, and servers punish floods of them.
 // With it, the work and trace of a message grow only with its length.
 inline constexpr int kMaxRepliesPerMessage = 20;
+
+// Reply text sent for one message, in bytes. The count alone does not bound
+// it: twenty "(1000d1)" would make the client send 660 KB. The first reply
+// always goes out (kMaxDiceCount keeps one under 34 KB); a later one that
+// would pass the budget is not sent, and the message ends there.
+inline constexpr std::size_t kMaxReplyBytesPerMessage = 64 * 1024;
 
 // The largest number a command may hold: counts, sides and modifiers are
 // kept in 32 signed bits.

@@ -56,6 +56,7 @@ void handleTextMessage(const TextMessage& event, DiceRandom& random, HostApi& ho
     // Each back-to-back command is handled as if it had arrived as a message
     // of its own; a loop rather than recursion keeps a long chain of them
     // from exhausting the host's stack.
+    std::size_t replyBytes = 0;
     for (int replies = 0;; ++replies) {
         if (replies == kMaxRepliesPerMessage) {
             trace.write("Not taken up: at most ", kMaxRepliesPerMessage, " commands of one message are answered\n");
@@ -81,6 +82,12 @@ void handleTextMessage(const TextMessage& event, DiceRandom& random, HostApi& ho
         }
         const RollResult roll = rollDice(scan.command, random, trace);
         const std::string reply = formatReply(scan.command, roll, trace);
+        if (replies != 0 && reply.size() > kMaxReplyBytesPerMessage - replyBytes) {
+            trace.write("Not taken up: the replies to one message stop at ", kMaxReplyBytesPerMessage,
+                        " bytes\n");
+            return;
+        }
+        replyBytes += reply.size();
         if (!routeReply(event, reply, host)) {
             return;
         }

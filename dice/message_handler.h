@@ -1,7 +1,8 @@
 // Answers the dice commands in one chat message, each reply going back the
 // way the message came: privately to the sender, to the channel, or to the
 // server. Commands written back to back, "(1d6)(2d8)", get one reply each,
-// up to kMaxRepliesPerMessage; anything else after a command ends the
+// up to kMaxRepliesPerMessage replies and kMaxReplyBytesPerMessage bytes of
+// reply text; anything else after a command ends the
 // message's handling. A refused command gets a short answer saying why, and
 // ends the message too.
 #pragma once

@@ -27,6 +27,12 @@ ScanResult scanDiceCommand(const char* message, const Trace& trace) noexcept {
     command.replySizeEstimate = kInitialEstimate;
     std::int32_t* current = &command.NumOfDice;
 
+    // A number past kLargestNumber is held at it, so it still counts as
+    // given; the command it belongs to is refused only where it would have
+    // been complete, so that ordinary chat with a long number in it (a phone
+    // number, an id) gets no answer at all.
+    bool tooLarge = false;
+
     for (std::size_t position = 1; message[position] != '\0'; ++position) {
         // Bytes above 0x7f are negative here and match none of the tests.
         const auto c = static_cast<signed char>(message[position]);
@@ -49,16 +55,22 @@ ScanResult scanDiceCommand(const char* message, const Trace& trace) noexcept {
             trace.write("Found a number: ", digit, ", CurrentNumber: ", *current, "\n");
             if (*current > (kLargestNumber - digit) / 10) {
                 // Wrapping would turn the number into nonsense (zero or
-                // negative sides, a sum of the wrong sign); refuse instead.
+                // negative sides, a sum of the wrong sign).
+                *current = kLargestNumber;
+                tooLarge = true;
+                trace.write("Too large: held at ", kLargestNumber, "\n");
+            } else {
+                *current = *current * 10 + digit;
+                trace.write("After adding: ", *current, "\n");
+            }
+            addToEstimate(command.replySizeEstimate, kEstimateForDigit);
+        } else if (c == ')' && command.NumOfDice != 0 && command.DiceSides != 0) {
+            if (tooLarge) {
                 trace.write("Refused: a number in the command is larger than ", kLargestNumber, "\n");
                 result.outcome = ScanOutcome::Refused;
                 result.refusal = Refusal::NumberTooLarge;
                 return result;
             }
-            *current = *current * 10 + digit;
-            trace.write("After adding: ", *current, "\n");
-            addToEstimate(command.replySizeEstimate, kEstimateForDigit);
-        } else if (c == ')' && command.NumOfDice != 0 && command.DiceSides != 0) {
             if (command.NumOfDice > kMaxDiceCount) {
                 trace.write("Refused: ", command.NumOfDice, " dice asked for, at most ", kMaxDiceCount,
                             " are rolled\n");

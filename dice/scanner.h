@@ -12,9 +12,12 @@
 //   - A ")" ends the command only once both the count and the sides are
 //     non-zero; before that it is skipped too. "(d6)", "(0d6)", "(2d0)",
 //     "(36)" and "(3d6" hold no command.
-// A command is refused when a number exceeds 2147483647 (it cannot be held
-// exactly) or when it asks for more than kMaxDiceCount dice; a refusal is
-// traced with its reason, and the handler answers it instead of rolling.
+// A complete command is refused when one of its numbers exceeds 2147483647
+// (it cannot be held exactly) or when it asks for more than kMaxDiceCount
+// dice; a refusal is traced with its reason, and the handler answers it
+// instead of rolling. A number that large is read on like any other (it
+// counts as non-zero), so "(99999999999d6)" is refused at its ")", while
+// "(edited) call +44 20 7946 0958" and "(99999999999" hold no command.
 #pragma once
 
 #include <cstddef>

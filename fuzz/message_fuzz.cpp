@@ -40,8 +40,9 @@ bool failed(const RecordingHost& host, const HostCall& call) {
 
 // A refused command's answer: no faces, only what was asked and the limit.
 bool isRefusal(const std::string& text) {
-    static const std::regex refusal(R"(\[B\]\{[0-9]+D[0-9]+\}\[/B\] = not rolled: at most 1000 dice|)"
-                                    R"(\[B\]not rolled\[/B\]: numbers stop at 2147483647)");
+    static const std::regex refusal(R"(\[B\]\{[0-9]+D[0-9]+\}\[/B\] = not rolled: at most )" +
+                                    std::to_string(kMaxDiceCount) + R"( dice|)" +
+                                    R"(\[B\]not rolled\[/B\]: numbers stop at )" + std::to_string(kLargestNumber));
     return std::regex_match(text, refusal);
 }
 
@@ -110,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("a message that is no dice request reached the host", message);
     }
     std::size_t replies = 0;
+    std::size_t replyBytes = 0;
     for (std::size_t i = 0; i < host.calls.size(); ++i) {
         const HostCall& call = host.calls[i];
         const bool loggedNext = i + 1 < host.calls.size() && host.calls[i + 1].kind == HostCallKind::Log;
@@ -118,7 +120,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case HostCallKind::SendChannel:
         case HostCallKind::SendServer:
             ++replies;
+            replyBytes += call.text.size();
             if (isRefusal(call.text)) {
+                // Only a complete command is refused: one closed by a ")".
+                if (message.find(')') == std::string::npos) {
+                    fail("a refusal for a message without a \")\"", message);
+                }
                 // A refusal ends the message: nothing is sent after it.
                 if (i + 1 + (loggedNext ? 1 : 0) != host.calls.size()) {
                     fail("something was sent after a refusal", message);
@@ -148,6 +155,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (replies > parentheses) {
         fail("more replies than opening parentheses", message);
+    }
+    // The first reply is always sent, whatever its size.
+    if (replies > 1 && replyBytes > kMaxReplyBytesPerMessage) {
+        fail("the replies to one message pass their byte budget", message);
     }
     if (replies > static_cast<std::size_t>(kMaxRepliesPerMessage)) {
         fail("more replies than one message may get", message);

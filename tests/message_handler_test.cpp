@@ -182,6 +182,30 @@ TEST_F(MessageHandlerTest, TheTwentyFirstCommandOfAMessageIsNotTakenUp) {
     EXPECT_EQ(random_.nextWord(), reference.nextWord());
 }
 
+TEST_F(MessageHandlerTest, RepliesToOneMessageStopAtTheirByteBudget) {
+    // One-sided dice: every face is a red 1, so each reply's length is known.
+    // 33025 + 32511 bytes are exactly the budget; one byte more is past it.
+    struct Case {
+        const char* message;
+        std::vector<std::size_t> sentSizes;
+    };
+    for (const Case& c : {Case{"(1000d1)(984d1+10000)(1d1)", {33025, 32511}},
+                          Case{"(1000d1)(984d1+100000)", {33025}},
+                          Case{"(1000d1)(1000d1)(1000d1)", {33025}}}) {
+        host_.calls.clear();
+        testing::TraceCapture trace;
+        const TextMessage event{kConnection, kTargetChannel, 9, kSender, "alice", "uid", c.message, 0};
+        handleTextMessage(event, random_, host_, trace.trace());
+        std::vector<std::size_t> sizes;
+        for (const HostCall& call : host_.calls) {
+            sizes.push_back(call.text.size());
+        }
+        EXPECT_EQ(sizes, c.sentSizes) << c.message;
+        EXPECT_TRUE(trace.text().ends_with("<\nNot taken up: the replies to one message stop at 65536 bytes\n"))
+            << c.message;
+    }
+}
+
 TEST_F(MessageHandlerTest, ALongChainCostsWorkAndTraceInProportionToItsLength) {
     std::string message;
     for (int i = 0; i < 20000; ++i) {

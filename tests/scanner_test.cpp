@@ -64,7 +64,12 @@ INSTANTIATE_TEST_SUITE_P(NoCommand, ScannerTest,
                          ::testing::Values(ScanCase{"(d6)", kNone}, ScanCase{"(0d6)", kNone},
                                            ScanCase{"(2d0)", kNone}, ScanCase{"(36)", kNone},
                                            ScanCase{"(2x6)", kNone}, ScanCase{"(3d6", kNone},
-                                           ScanCase{"(d6) (2d6)", kNone}, ScanCase{"(", kNone}));
+                                           ScanCase{"(d6) (2d6)", kNone}, ScanCase{"(", kNone},
+                                           // A long number alone is no command: nothing completes it.
+                                           ScanCase{"(edited) call +44 20 7946 0958", kNone},
+                                           ScanCase{"(99999999999", kNone}, ScanCase{"(99999999999)", kNone},
+                                           ScanCase{"(0d99999999999)", kNone},
+                                           ScanCase{"(1d99999999999", kNone}));
 
 // Numbers that do not fit in 32 signed bits, and counts above the bound.
 INSTANTIATE_TEST_SUITE_P(Refused, ScannerTest,
@@ -74,6 +79,9 @@ INSTANTIATE_TEST_SUITE_P(Refused, ScannerTest,
                                            ScanCase{"(1d6+99999999999999999999)", kRefused},
                                            ScanCase{"(1d6d99999999999)", kRefused},
                                            ScanCase{"(1001d6)", kRefused},
+                                           ScanCase{"(99999999999d6)", kRefused},
+                                           // refused at the ")" that completes it, not before
+                                           ScanCase{"(99999999999) then d6)", kRefused},
                                            // would wrap to 1
                                            ScanCase{"(4294967297d6)", kRefused}));
 
@@ -103,12 +111,50 @@ TEST(ScannerTraceTest, HighBytesAreTracedAsNegative) {
 }
 
 TEST(ScannerTraceTest, RefusalsSayWhyAndStopTheScan) {
+    // The number is held at the largest and read on; the ")" refuses it.
     testing::TraceCapture tooLarge;
-    scanDiceCommand("(1d21474836470)", tooLarge.trace());
-    const std::string tooLargeText = tooLarge.text();
-    EXPECT_NE(tooLargeText.find("After adding: 2147483647\n"), std::string::npos);
-    EXPECT_TRUE(tooLargeText.ends_with("Refused: a number in the command is larger than 2147483647\n"))
-        << tooLargeText;
+    scanDiceCommand("(1d21474836501)(1d6)", tooLarge.trace());
+    EXPECT_EQ(tooLarge.text(),
+              "pos: 1, is: 1 or 49\n"
+              "Found a number: 1, CurrentNumber: 0\n"
+              "After adding: 1\n"
+              "pos: 2, is: d or 100\n"
+              "Found a D\n"
+              "pos: 3, is: 2 or 50\n"
+              "Found a number: 2, CurrentNumber: 0\n"
+              "After adding: 2\n"
+              "pos: 4, is: 1 or 49\n"
+              "Found a number: 1, CurrentNumber: 2\n"
+              "After adding: 21\n"
+              "pos: 5, is: 4 or 52\n"
+              "Found a number: 4, CurrentNumber: 21\n"
+              "After adding: 214\n"
+              "pos: 6, is: 7 or 55\n"
+              "Found a number: 7, CurrentNumber: 214\n"
+              "After adding: 2147\n"
+              "pos: 7, is: 4 or 52\n"
+              "Found a number: 4, CurrentNumber: 2147\n"
+              "After adding: 21474\n"
+              "pos: 8, is: 8 or 56\n"
+              "Found a number: 8, CurrentNumber: 21474\n"
+              "After adding: 214748\n"
+              "pos: 9, is: 3 or 51\n"
+              "Found a number: 3, CurrentNumber: 214748\n"
+              "After adding: 2147483\n"
+              "pos: 10, is: 6 or 54\n"
+              "Found a number: 6, CurrentNumber: 2147483\n"
+              "After adding: 21474836\n"
+              "pos: 11, is: 5 or 53\n"
+              "Found a number: 5, CurrentNumber: 21474836\n"
+              "After adding: 214748365\n"
+              "pos: 12, is: 0 or 48\n"
+              "Found a number: 0, CurrentNumber: 214748365\n"
+              "Too large: held at 2147483647\n"
+              "pos: 13, is: 1 or 49\n"
+              "Found a number: 1, CurrentNumber: 2147483647\n"
+              "Too large: held at 2147483647\n"
+              "pos: 14, is: ) or 41\n"
+              "Refused: a number in the command is larger than 2147483647\n");
 
     testing::TraceCapture tooMany;
     scanDiceCommand("(1001d6)(1d6)", tooMany.trace());
