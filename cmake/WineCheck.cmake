@@ -1,10 +1,8 @@
-# Whether this machine can run the build's 32-bit Windows programs under
-# wine. Sets the variable named by result to the reason why not, or to ""
+# Whether this machine can run the build's Windows programs under wine. Sets the variable named by result to the reason why not, or to ""
 # when it can. The first run also makes the build's wine prefix.
 function(talorvex_check_wine result)
-  find_program(TALORVEX_WINE wine)
-  if(NOT TALORVEX_WINE)
-    set(${result} "wine is not installed (tools/deps.sh installs wine and wine32:i386)" PARENT_SCOPE)
+  if(NOT EXISTS "${TALORVEX_WINE_LOADER}")
+    set(${result} "wine's loader ${TALORVEX_WINE_LOADER} is not installed (tools/deps.sh installs wine)" PARENT_SCOPE)
     return()
   endif()
   execute_process(
@@ -17,6 +15,6 @@ function(talorvex_check_wine result)
     set(${result} "" PARENT_SCOPE)
   else()
     string(STRIP "${output}" output)
-    set(${result} "wine could not run a 32-bit Windows program (exit ${status}): ${output}" PARENT_SCOPE)
+    set(${result} "wine could not run a ${CMAKE_SYSTEM_PROCESSOR} Windows program (exit ${status}): ${output}" PARENT_SCOPE)
   endif()
 endfunction()

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "own_temp_file.h"
+#include "plugin/identity_text.h"
 #include "windows_gaps.h"
 
 #if !defined(_WIN32)
@@ -69,7 +70,7 @@ TEST(ChatPipeTest, AScriptedSessionInRawMode) {
                             "(1d1+2)\n/private\n(2d1)\n/nick alice\n/server\n(1d1)(1d1)\n/bogus\nhello\n/quit\n(1d1)\n");
     EXPECT_EQ(run.status, 0) << run.output;
     const char* expectedLines[] = {
-        "Loaded Talorvex 1.0.4 by Quillmarrow (plugin interface 7)\n",
+        "Loaded Talorvex " TALORVEX_VERSION " by Quillmarrow (plugin interface 7)\n",
         "[private] you -> you (via Talorvex): This is your private dice rolling area.\n",
         "[channel] you: (1d1+2)\n",
         "[channel] you (via Talorvex): [B]{1D1}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR]] = 1 + 2 = 3\n",
@@ -181,7 +182,7 @@ TEST(ChatPipeTest, AModuleNamedWithoutAFolderIsTheFileInTheCurrentFolder) {
     const ChatRun run = runChat("--raw --module " + path.substr(split + 1), "(1d1)\n", "2>&1",
                                 kChangeFolder + quoted(path.substr(0, split)) + " && ");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("Loaded Talorvex 1.0.4"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Loaded Talorvex " TALORVEX_VERSION), std::string::npos) << run.output;
 }
 
 TEST(ChatPipeTest, AModuleCallingAnUnprovidedHostFunctionStopsTheHost) {

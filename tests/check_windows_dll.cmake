@@ -1,9 +1,11 @@
 # Reads the DLL's headers with the cross toolchain's objdump and checks what
-# a user's client will rely on: a 32-bit x86 PE file, exactly the 13 plug-in
+# a user's client will rely on: a PE file of the build's processor (PE32 for
+# 32-bit x86, PE32+ for x86-64), exactly the 13 plug-in
 # functions exported under their plain names, no imports beyond the system's
 # own DLLs (the C and C++ runtimes are inside), and a version resource that
 # names the module.
-#   cmake -DDLL=talorvex.dll -DOBJDUMP=i686-w64-mingw32-objdump -P check_windows_dll.cmake
+#   cmake -DDLL=talorvex.dll -DOBJDUMP=i686-w64-mingw32-objdump -DPROCESSOR=i686 -DVERSION=1.2.3
+#         -P check_windows_dll.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/plugin_exports.cmake)
 set(system_dlls KERNEL32.dll msvcrt.dll USER32.dll ADVAPI32.dll)
 
@@ -12,12 +14,21 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "objdump could not read ${DLL}")
 endif()
 
-set(problems "")
-if(NOT headers MATCHES "file format pei-i386")
-  string(APPEND problems "\n  not a PE32 file for Intel 80386")
+if(PROCESSOR STREQUAL "x86_64")
+  set(format pei-x86-64)
+  set(form "PE32+")
+  set(magic 020b)
+else()
+  set(format pei-i386)
+  set(form "PE32")
+  set(magic 010b)
 endif()
-if(NOT headers MATCHES "Magic[ \t]+010b")
-  string(APPEND problems "\n  the optional header is not PE32 (magic 010b)")
+set(problems "")
+if(NOT headers MATCHES "file format ${format}")
+  string(APPEND problems "\n  not a ${format} file")
+endif()
+if(NOT headers MATCHES "Magic[ \t]+${magic}")
+  string(APPEND problems "\n  the optional header is not ${form} (magic ${magic})")
 endif()
 
 # Export names: the rows under "[Ordinal/Name Pointer] Table".
@@ -60,7 +71,7 @@ if(NOT headers MATCHES "\\.rsrc")
 endif()
 file(READ ${DLL} contents HEX)
 include(${CMAKE_CURRENT_LIST_DIR}/../plugin/identity_text.cmake)
-foreach(text IN ITEMS "ProductName" "${TALORVEX_NAME}" "FileVersion" "${TALORVEX_VERSION}" "CompanyName"
+foreach(text IN ITEMS "ProductName" "${TALORVEX_NAME}" "FileVersion" "${VERSION}" "CompanyName"
                       "${TALORVEX_AUTHOR}" "FileDescription" "${TALORVEX_SUMMARY}")
   string(HEX "${text}" bytes)
   string(REGEX REPLACE "(..)" "\\100" utf16 "${bytes}")
@@ -74,4 +85,4 @@ if(problems)
   message(FATAL_ERROR "${DLL} is not what a client can load:${problems}")
 endif()
 file(SIZE ${DLL} size)
-message(STATUS "${DLL}: PE32 i386, ${size} bytes; exports [${exports}]; imports [${imports}]")
+message(STATUS "${DLL}: ${form} ${PROCESSOR}, ${size} bytes; exports [${exports}]; imports [${imports}]")

@@ -10,6 +10,7 @@
 #include "chat/module_loader.h"
 #include "chat/stdout_redirect.h"
 #include "own_temp_file.h"
+#include "plugin/identity_text.h"
 
 namespace talorvex::chat {
 namespace {
@@ -79,7 +80,7 @@ TEST(EndToEndTest, AHostSessionThroughTheExports) {
 
     EXPECT_EQ(module.apiVersion(), 7);
     EXPECT_STREQ(module.name(), "Talorvex");
-    EXPECT_STREQ(module.version(), "1.0.4");
+    EXPECT_STREQ(module.version(), TALORVEX_VERSION);
     EXPECT_STREQ(module.author(), "Quillmarrow");
     EXPECT_STREQ(module.description(),
                  "This plugin rolls dice for you and anybody else that asks.\n\nDice commands are required to begin "

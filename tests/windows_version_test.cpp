@@ -34,8 +34,8 @@ TEST(WindowsVersionTest, TheFilePropertiesNameTheModule) {
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
-    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);  // 1.0
-    EXPECT_EQ(fixed->dwFileVersionLS, 0x00040000u);  // .4.0
+    EXPECT_EQ(fixed->dwFileVersionMS, DWORD{TALORVEX_VERSION_MAJOR} << 16 | TALORVEX_VERSION_MINOR);
+    EXPECT_EQ(fixed->dwFileVersionLS, DWORD{TALORVEX_VERSION_PATCH} << 16);
 }
 
 }  // namespace

@@ -1,18 +1,20 @@
 # Debian packages the project's builds need, and a way to make sure they are
 # there. Sourced by the scripts in this folder.
 
-# Enough to build and start the terminal host; the native configuration also
-# builds the benchmarks, so this is what they need too.
-TALORVEX_CHAT_PACKAGES=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev libedit-dev)
-TALORVEX_BENCH_PACKAGES=("${TALORVEX_CHAT_PACKAGES[@]}")
+# Enough to build the module and the terminal host, and start it.
+TALORVEX_CHAT_PACKAGES=(cmake ninja-build g++ libedit-dev)
+# The native configuration builds the tests and the benchmarks too.
+TALORVEX_BENCH_PACKAGES=("${TALORVEX_CHAT_PACKAGES[@]}" googletest libgtest-dev libbenchmark-dev)
 # The clang build of the fuzz targets.
 TALORVEX_FUZZ_PACKAGES=(cmake ninja-build clang-14 libclang-rt-14-dev)
+# What users download: both Windows DLLs and programs, zipped.
+TALORVEX_RELEASE_PACKAGES=(cmake ninja-build g++-mingw-w64-i686 g++-mingw-w64-x86-64 zip)
 # Everything the whole test run needs: the native build, the 32-bit build
-# under emulation, the Windows cross build and the clang fuzz build.
-# The Windows build's programs run under wine, whose 32-bit half comes from
-# Debian's i386 architecture.
-TALORVEX_TEST_PACKAGES=("${TALORVEX_CHAT_PACKAGES[@]}" "${TALORVEX_FUZZ_PACKAGES[@]}"
-  g++-multilib qemu-user g++-mingw-w64-i686 valgrind wine wine32:i386)
+# under emulation, both Windows cross builds and the clang fuzz build.
+# The Windows builds' programs run under wine: 64-bit wine, and the 32-bit
+# half from Debian's i386 architecture.
+TALORVEX_TEST_PACKAGES=("${TALORVEX_BENCH_PACKAGES[@]}" "${TALORVEX_FUZZ_PACKAGES[@]}"
+  "${TALORVEX_RELEASE_PACKAGES[@]}" g++-multilib qemu-user valgrind wine wine64 wine32:i386)
 
 # Installs what is missing when running as root; otherwise names it and fails.
 talorvex_require_packages() {

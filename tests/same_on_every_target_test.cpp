@@ -1,30 +1,17 @@
-// What must come out the same on every target, and what only a 32-bit
-// build can check.
+// What must come out the same on every target: the 32-bit and 64-bit
+// builds, Linux and Windows. (The host table's layout on each target is
+// checked by the compiler, in plugin/host_functions.h.)
 #include <gtest/gtest.h>
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "dice/roll.h"
 #include "dice/scanner.h"
-#include "plugin/host_functions.h"
 #include "trace_capture.h"
 
 namespace talorvex {
 namespace {
-
-#if defined(__i386__)
-TEST(Abi32Test, HostTableIs171FourByteEntriesWithTheUsedOnesInPlace) {
-    EXPECT_EQ(sizeof(void*), 4u);
-    EXPECT_EQ(sizeof(HostFunctions), 684u);
-    EXPECT_EQ(offsetof(HostFunctions, hostLog), 20u);
-    EXPECT_EQ(offsetof(HostFunctions, hostSendPrivateText), 196u);
-    EXPECT_EQ(offsetof(HostFunctions, hostSendChannelText), 200u);
-    EXPECT_EQ(offsetof(HostFunctions, hostSendServerText), 204u);
-    EXPECT_EQ(offsetof(HostFunctions, hostGetOwnClientId), 256u);
-}
-#endif
 
 // Faces and estimates for the largest dice, where the product of a word
 // and the side count needs more than 53 bits and x87's extended precision
