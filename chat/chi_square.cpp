@@ -5,25 +5,42 @@
 
 namespace talorvex::chat {
 
-std::vector<double> sumDistribution(int dice, int sides) {
-    std::vector<double> distribution{1.0};
+std::optional<std::vector<double>> sumDistribution(int dice, int sides, const std::function<bool()>& stop) {
+    const auto width = static_cast<std::size_t>(sides);
+    const std::size_t totals = static_cast<std::size_t>(dice) * (width - 1) + 1;
+    // Two buffers of the final size, swapped die by die: no allocation (and
+    // no fresh pages to fault in) per die.
+    std::vector<double> distribution(totals, 0.0);
+    std::vector<double> next(totals, 0.0);
+    distribution[0] = 1.0;
+    std::size_t used = 1;
     const double face = 1.0 / sides;
     for (int die = 0; die < dice; ++die) {
-        std::vector<double> next(distribution.size() + static_cast<std::size_t>(sides) - 1, 0.0);
+        if (stop()) {
+            return std::nullopt;
+        }
+        const std::size_t grown = used + width - 1;
         // A running window sum keeps each convolution linear in its size.
         double window = 0;
-        for (std::size_t i = 0; i < next.size(); ++i) {
-            if (i < distribution.size()) {
+        for (std::size_t i = 0; i < grown; ++i) {
+            if (i < used) {
                 window += distribution[i];
             }
-            if (i >= static_cast<std::size_t>(sides)) {
-                window -= distribution[i - static_cast<std::size_t>(sides)];
+            if (i >= width) {
+                window -= distribution[i - width];
             }
             next[i] = window * face;
         }
-        distribution = std::move(next);
+        distribution.swap(next);
+        used = grown;
     }
     return distribution;
+}
+
+double sumDistributionWork(std::int64_t dice, std::int64_t sides) {
+    // Die k convolves k * (sides - 1) + sides values.
+    const auto n = static_cast<double>(dice);
+    return n * (n + 1) / 2 * static_cast<double>(sides - 1) + n * static_cast<double>(sides);
 }
 
 namespace {

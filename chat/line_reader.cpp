@@ -4,6 +4,11 @@
 
 #if defined(TALORVEX_LINE_EDITING)
 #include <histedit.h>
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstring>
 #endif
 
 namespace talorvex::chat {
@@ -38,10 +43,27 @@ private:
 
 #if defined(TALORVEX_LINE_EDITING)
 
+// The editor reads keys as characters of the locale's encoding; in the C
+// locale every byte past ASCII would be dropped. Chat is UTF-8, whatever the
+// environment says.
+void useUtf8Characters() {
+    const auto isUtf8 = [] { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; };
+    if (std::setlocale(LC_CTYPE, "") == nullptr || !isUtf8()) {
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+    }
+}
+
 class EditedLineReader final : public LineReader {
 public:
-    EditedLineReader(std::FILE* in, std::FILE* out)
-        : editor_(el_init("talorvex-chat", in, out, stderr)), history_(history_init()), out_(out) {
+    // out: the terminal the line is edited on; owned (closed at the end)
+    // when the editor opened it itself. typedLinesShown: out is also where
+    // the transcript goes.
+    EditedLineReader(std::FILE* in, std::FILE* out, bool ownsOut, bool typedLinesShown)
+        : editor_((useUtf8Characters(), el_init("talorvex-chat", in, out, stderr))),
+          history_(history_init()),
+          out_(out),
+          ownsOut_(ownsOut),
+          typedLinesShown_(typedLinesShown) {
         HistEvent event;
         history(history_, &event, H_SETSIZE, 1000);
         history(history_, &event, H_SETUNIQUE, 1);
@@ -62,6 +84,9 @@ public:
     ~EditedLineReader() override {
         el_end(editor_);
         history_end(history_);
+        if (ownsOut_) {
+            std::fclose(out_);
+        }
     }
 
     Read read(const std::string& prompt, std::string& line) override {
@@ -88,7 +113,7 @@ public:
         return Read::Line;
     }
 
-    bool typedLinesShown() const override { return true; }
+    bool typedLinesShown() const override { return typedLinesShown_; }
 
 private:
     static EditedLineReader* readerOf(EditLine* editor) {
@@ -107,6 +132,8 @@ private:
     EditLine* editor_;
     History* history_;
     std::FILE* out_;
+    bool ownsOut_;
+    bool typedLinesShown_;
     std::string prompt_;
     bool dropped_ = false;
 };
@@ -118,8 +145,17 @@ private:
 std::unique_ptr<LineReader> makeLineReader(std::FILE* in, std::FILE* transcript, bool terminalIn,
                                            bool terminalOut) {
 #if defined(TALORVEX_LINE_EDITING)
+    // A person types, whatever the transcript goes to (`| tee log`): the
+    // line is edited on the terminal, which is the transcript's own stream,
+    // standard error, or the process's terminal.
     if (terminalIn && terminalOut) {
-        return std::make_unique<EditedLineReader>(in, transcript);
+        return std::make_unique<EditedLineReader>(in, transcript, false, true);
+    }
+    if (terminalIn && isatty(fileno(stderr)) != 0) {
+        return std::make_unique<EditedLineReader>(in, stderr, false, false);
+    }
+    if (std::FILE* terminal = terminalIn ? std::fopen("/dev/tty", "w") : nullptr) {
+        return std::make_unique<EditedLineReader>(in, terminal, true, false);
     }
 #else
     (void)in;

@@ -1,5 +1,5 @@
 // Reads what the person at the terminal types. On a terminal, lines are
-// edited with libedit: Left/Right/Home/End, the session's history on
+// edited with libedit, in UTF-8: Left/Right/Home/End, the session's history on
 // Up/Down, Ctrl-L to clear the screen, and Ctrl-C to drop the line being
 // typed. Piped input is read line by line as it stands, so sessions can be
 // scripted.
@@ -26,8 +26,9 @@ public:
     virtual bool typedLinesShown() const = 0;
 };
 
-// The editor when input and transcript are both a terminal and the editor
-// was built; otherwise plain lines, with a prompt when input is a terminal
+// The editor when input is a terminal and the editor was built (it edits on
+// the transcript's terminal, or on standard error's when the transcript goes
+// elsewhere); otherwise plain lines, with a prompt when input is a terminal
 // (on standard error when the transcript goes elsewhere).
 std::unique_ptr<LineReader> makeLineReader(std::FILE* in, std::FILE* transcript, bool terminalIn,
                                            bool terminalOut);

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "chat/interrupts.h"
 #include "chat/line_reader.h"
 #include "chat/module_loader.h"
 #include "chat/options.h"
 #include "chat/platform.h"
 #include "chat/session.h"
 #include "chat/stdout_redirect.h"
+#include "chat/visible_trace.h"
 
 namespace {
 
@@ -33,6 +35,43 @@ std::string modulePathFrom(const std::string& given) {
         return programFolder() + kModuleFileName;
     }
     return given.find_first_of("/\\") == std::string::npos ? "./" + given : given;
+}
+
+// The module traces to standard output. The chat keeps the terminal for
+// itself and sends the trace to the file asked for, or nowhere; a terminal
+// asked for gets it with control characters made visible.
+struct TraceDestination {
+    std::unique_ptr<StdoutRedirect> file;
+    std::unique_ptr<VisibleTrace> terminal;
+
+    const StdoutRedirect* redirect() const { return terminal ? &terminal->redirect() : file.get(); }
+};
+
+TraceDestination sendTraceTo(const std::string& path, std::string& error) {
+    TraceDestination destination;
+    if (path.empty()) {
+        destination.file = StdoutRedirect::toFile(kNullDevice, error);
+        return destination;
+    }
+    const int descriptor = openForWriting(path);
+    if (descriptor < 0) {
+        error = "cannot open " + path + ": " + std::strerror(errno);
+    } else if (isTerminalDescriptor(descriptor)) {
+        destination.terminal = VisibleTrace::start(descriptor, path, error);
+    } else {
+        destination.file = StdoutRedirect::toDescriptor(descriptor, path, error);
+    }
+    return destination;
+}
+
+// What a --stats run tells the shell: 130 is a program stopped by Ctrl-C.
+int exitStatusOf(ChatSession::StatsOutcome outcome) {
+    switch (outcome) {
+    case ChatSession::StatsOutcome::Shown: return 0;
+    case ChatSession::StatsOutcome::NotRolled: return 1;
+    case ChatSession::StatsOutcome::Stopped: return 130;
+    }
+    return 1;
 }
 
 // What went wrong writing a stream, once flushed; empty if nothing.
@@ -66,27 +105,29 @@ int main(int argc, char** argv) {
     const std::string modulePath = modulePathFrom(options->modulePath);
     const bool terminalOut = isTerminal(stdout);
     const bool terminalIn = isTerminal(stdin);
-    // The module traces to standard output. The chat keeps the terminal for
-    // itself and sends the trace to the file asked for, or nowhere.
-    const std::string tracePath = options->traceFile.empty() ? kNullDevice : options->traceFile;
-    const auto trace = StdoutRedirect::toFile(tracePath, error);
-    if (!trace) {
-        return fail("cannot keep the trace: " + error, 1);
-    }
-    std::FILE* chat = trace->openOriginal();
-    if (chat == nullptr) {
-        return fail("cannot write the chat to standard output", 1);
-    }
+    // The module first: a trace file is not emptied for a module that does
+    // not load.
     auto module = LoadedModule::open(modulePath, error);
     if (!module) {
         return fail(error, 1);
     }
+    const std::string& tracePath = options->traceFile;
+    const TraceDestination trace = sendTraceTo(tracePath, error);
+    if (trace.redirect() == nullptr) {
+        return fail("cannot keep the trace: " + error, 1);
+    }
+    std::FILE* chat = trace.redirect()->openOriginal();
+    if (chat == nullptr) {
+        return fail("cannot write the chat to standard output", 1);
+    }
+    reportBrokenPipes();
     if (terminalIn || terminalOut) {
         catchInterrupts(noteInterrupt);
     }
     const bool render = terminalOut && !options->raw && enableTerminalCodes(chat);
+    InterruptWatch interrupts(g_interrupted, terminalIn);
 
-    ChatSession session(module->exports(), chat, render, &g_interrupted);
+    ChatSession session(module->exports(), chat, render, &interrupts);
     // A transcript or trace that cannot be written ends the session: the
     // person would chat on without a record, or without the trace asked for.
     const auto writesFailed = [&] {
@@ -95,7 +136,7 @@ int main(int argc, char** argv) {
             return true;
         }
         if (const std::string problem = writeProblem(stdout); !problem.empty()) {
-            fail("cannot write the trace to " + tracePath + ": " + problem, 1);
+            fail("cannot write the trace to " + (tracePath.empty() ? kNullDevice : tracePath) + ": " + problem, 1);
             return true;
         }
         return false;
@@ -106,12 +147,16 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     if (options->stats) {
-        status = session.runStats(*options->stats) ? 0 : 1;
+        status = exitStatusOf(session.runStats(*options->stats));
     } else {
         const auto reader = makeLineReader(stdin, chat, terminalIn, terminalOut);
         std::string line;
         while (true) {
-            g_interrupted = 0;
+            if (terminalIn && !terminalOut) {
+                // The transcript goes through a pipe (`| tee log`) to the
+                // same terminal: the prompt waits for it.
+                waitUntilPipeRead(chat);
+            }
             const LineReader::Read read = reader->read(session.prompt(), line);
             if (read == LineReader::Read::End) {
                 if (terminalIn) {

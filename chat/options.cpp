@@ -31,6 +31,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
                 return false;
             }
             into = arguments[++i];
+            if (into.empty()) {
+                error = "option " + argument + " needs a value, not an empty one";
+                return false;
+            }
             return true;
         };
         if (argument == "--module") {
@@ -45,6 +49,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
             std::string command;
             std::string count;
             if (!value(command) || !value(count)) {
+                // The same answer whichever part is missing or empty.
                 error = "option --stats needs a dice command and a number of rolls";
                 return std::nullopt;
             }

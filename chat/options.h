@@ -10,8 +10,8 @@
 namespace talorvex::chat {
 
 struct Options {
-    std::string modulePath;  // empty: the module next to this program
-    std::string traceFile;   // empty: the module's trace is hidden
+    std::string modulePath;  // empty: the module next to this program (an empty --module is an error)
+    std::string traceFile;   // empty: the module's trace is hidden (an empty --trace is an error)
     bool raw = false;        // show markup as text even on a terminal
     bool help = false;
     std::optional<StatsRequest> stats;  // show these statistics and leave

@@ -1,13 +1,18 @@
 #include "chat/platform.h"
 
+#include <fcntl.h>
+
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 #if defined(_WIN32)
-#include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 #else
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -60,6 +65,17 @@ void useBinaryMode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
 
 void catchInterrupts(void (*handler)(int)) { std::signal(SIGINT, handler); }
 
+bool isTerminalDescriptor(int descriptor) { return _isatty(descriptor) != 0; }
+
+int openForWriting(const std::string& path) {
+    return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+// Windows reports a write to a closed pipe as a failed write already.
+void reportBrokenPipes() {}
+
+void waitUntilPipeRead(std::FILE*) {}
+
 #else
 
 const char* const kModuleFileName = "talorvex.so";
@@ -93,6 +109,28 @@ void catchInterrupts(void (*handler)(int)) {
     // A read of piped or plain terminal input carries on after Ctrl-C.
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
+}
+
+bool isTerminalDescriptor(int descriptor) { return isatty(descriptor) != 0; }
+
+int openForWriting(const std::string& path) { return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644); }
+
+void reportBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
+
+void waitUntilPipeRead(std::FILE* stream) {
+    struct stat status {};
+    const int descriptor = fileno(stream);
+    if (fstat(descriptor, &status) != 0 || !S_ISFIFO(status.st_mode)) {
+        return;
+    }
+    // A pipe's unread bytes are counted on either end.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    int unread = 0;
+    while (ioctl(descriptor, FIONREAD, &unread) == 0 && unread > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // The reader has taken the bytes; give it a moment to show them.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 #endif

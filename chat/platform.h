@@ -17,6 +17,21 @@ std::string programFolder();
 
 // True when the stream is a terminal (a console on Windows).
 bool isTerminal(std::FILE* stream);
+bool isTerminalDescriptor(int descriptor);
+
+// Opens a file for writing, created or emptied: a descriptor, or -1 with
+// the reason in errno.
+int openForWriting(const std::string& path);
+
+// A reader that has gone away (a pipe into `head` or a killed `tee`) makes
+// writes fail with a reason the program can report, instead of ending it
+// without a word.
+void reportBrokenPipes();
+
+// When the stream is a pipe, waits (a moment at most) until its reader has
+// taken what was written: a prompt on the terminal then comes after the
+// transcript lines that a `tee` on the other end shows.
+void waitUntilPipeRead(std::FILE* stream);
 
 // Lets the terminal show the host's bold and colour codes; false if it
 // cannot (an old Windows console).

@@ -20,14 +20,28 @@ constexpr std::int64_t kMaxFaceRows = 30;
 constexpr int kFaceColumnWidth = 22;
 constexpr double kLevel = 0.01;
 
+// Working out the exact chances of the totals takes this many steps at most
+// (about a tenth of a second); past it the totals are not tested.
+constexpr double kMaxTotalsWork = 1e8;
+
+// printf into a string sized from the text: a command can be as long as a
+// chat line, and a histogram row as wide as the terminal.
 [[gnu::format(printf, 1, 2)]] std::string format(const char* pattern, ...) {
-    char line[512];
     va_list values;
     va_start(values, pattern);
-    std::vsnprintf(line, sizeof line, pattern, values);
+    va_list again;
+    va_copy(again, values);
+    const int length = std::vsnprintf(nullptr, 0, pattern, values);
     va_end(values);
-    return line;
+    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    if (length > 0) {
+        std::vsnprintf(text.data(), text.size() + 1, pattern, again);
+    }
+    va_end(again);
+    return text;
 }
+
+const char* plural(std::int64_t count) { return count == 1 ? "" : "s"; }
 
 std::string percent(double observed, double expected) {
     return format("%+.2f%%", 100.0 * (observed - expected) / expected);
@@ -121,6 +135,9 @@ std::string RollStatistics::facesReport(int width, Test& test) const {
     if (!keepFaces_) {
         return "Faces: too many dice and sides to count each face; not tested.\n";
     }
+    if (sides_ == 1) {
+        return "Faces: a one-sided die shows only 1; nothing to test.\n";
+    }
     const double expected = static_cast<double>(rolls_) / static_cast<double>(sides_);
     std::string text = format("Faces, per die (expected %.1f each):\n", expected);
     if (sides_ <= kMaxFaceRows) {
@@ -141,6 +158,8 @@ std::string RollStatistics::facesReport(int width, Test& test) const {
             }
             text += "\n";
         }
+    } else {
+        text += format("  (%lld faces a die: too many to list)\n", static_cast<long long>(sides_));
     }
     if (expected < kLeastExpectedPerBin) {
         return text + format("Faces not tested: each face needs at least %.0f expected rolls, so at least %lld "
@@ -162,11 +181,30 @@ std::string RollStatistics::facesReport(int width, Test& test) const {
     return text;
 }
 
-std::string RollStatistics::totalsReport(int width, Test& test) const {
+std::string RollStatistics::totalsReport(int width, Test& test, const std::function<bool()>& stop) const {
     if (!keepTotals_) {
         return "Totals: too many possible totals to compare; not tested.\n";
     }
-    const std::vector<double> exact = sumDistribution(static_cast<int>(count_), static_cast<int>(sides_));
+    if (sides_ == 1) {
+        return format("Totals: always %lld; nothing to test.\n", static_cast<long long>(count_ + modifier_));
+    }
+    // The exact chances are worked out only where they are shown or tested.
+    const std::int64_t totals = count_ * (sides_ - 1) + 1;
+    const bool drawn = totals <= kMaxHistogramRows;
+    const bool testable = count_ > 1 && static_cast<double>(rolls_) >= 2 * kLeastExpectedPerBin;
+    if (!drawn && !testable) {
+        return format("Totals: %lld possible totals, too many to draw; %s\n", static_cast<long long>(totals),
+                      count_ == 1 ? "one die's totals are its faces (above)." : "too few rolls to test them.");
+    }
+    if (sumDistributionWork(count_, sides_) > kMaxTotalsWork) {
+        return format("Totals: %lld possible totals, too many to work out their exact chances; not tested.\n",
+                      static_cast<long long>(totals));
+    }
+    const auto distribution = sumDistribution(static_cast<int>(count_), static_cast<int>(sides_), stop);
+    if (!distribution) {
+        return "Totals: stopped by Ctrl-C; not tested.\n";
+    }
+    const std::vector<double>& exact = *distribution;
     std::vector<double> expected(exact.size());
     std::vector<double> observed(exact.size());
     for (std::size_t i = 0; i < exact.size(); ++i) {
@@ -201,7 +239,7 @@ std::string RollStatistics::totalsReport(int width, Test& test) const {
         text += format("  (%llu possible totals: too many to draw)\n", static_cast<unsigned long long>(exact.size()));
     }
     if (count_ == 1) {
-        return text + "Totals of one die are its faces, tested above.\n";
+        return text + "Totals of one die are its faces (above).\n";
     }
     const ChiSquare chiSquare = chiSquareTest(observed, expected, 1);
     if (chiSquare.degreesOfFreedom < 1) {
@@ -213,14 +251,14 @@ std::string RollStatistics::totalsReport(int width, Test& test) const {
     return text;
 }
 
-std::string RollStatistics::report(const std::string& command, int width) const {
-    std::string text = format("Rolled %s %ld times through the module: %lld %s of %lld sides each time.\n",
-                              command.c_str(), rolls_, static_cast<long long>(count_), count_ == 1 ? "die" : "dice",
-                              static_cast<long long>(sides_));
+std::string RollStatistics::report(const std::string& command, int width, const std::function<bool()>& stop) const {
+    std::string text = format("Rolled %s %ld time%s through the module: %lld %s of %lld side%s each time.\n",
+                              command.c_str(), rolls_, plural(rolls_), static_cast<long long>(count_),
+                              count_ == 1 ? "die" : "dice", static_cast<long long>(sides_), plural(sides_));
     Test faces;
     Test totals;
     text += facesReport(width, faces);
-    text += totalsReport(width, totals);
+    text += totalsReport(width, totals, stop);
     if (!faces.made && !totals.made) {
         return text + "Verdict: none; neither the faces nor the totals could be tested.\n";
     }

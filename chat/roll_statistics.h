@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,8 +38,11 @@ public:
 
     long rolls() const { return rolls_; }
 
-    // The report for a terminal of the given width.
-    std::string report(const std::string& command, int width) const;
+    // The report for a terminal of the given width. stop is asked while the
+    // exact chances of the totals are worked out; when it says yes, the
+    // totals are reported as not tested.
+    std::string report(const std::string& command, int width,
+                       const std::function<bool()>& stop = [] { return false; }) const;
 
 private:
     // A chi-square test of the rolls, if there were enough of them to make it.
@@ -48,7 +52,7 @@ private:
     };
 
     std::string facesReport(int width, Test& test) const;
-    std::string totalsReport(int width, Test& test) const;
+    std::string totalsReport(int width, Test& test, const std::function<bool()>& stop) const;
 
     long rolls_ = 0;
     std::int64_t count_ = 0;

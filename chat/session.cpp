@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "chat/markup.h"
+#include "chat/display.h"
 #include "chat/platform.h"
 #include "chat/reply_reader.h"
 #include "chat/visible_text.h"
@@ -25,6 +25,7 @@ constexpr const char* kHelp =
     "                (Ctrl-C stops it and shows what was rolled)\n"
     "  /help         this list\n"
     "  /quit         leave (so does the end of input, Ctrl-D)\n"
+    "  //text        send \"/text\" as a chat message\n"
     "On a terminal, Left/Right/Home/End edit the line, Up/Down bring back earlier\n"
     "lines, and Ctrl-C drops the line being typed.\n";
 
@@ -48,6 +49,13 @@ const char* targetDescription(TargetMode target) {
     return "?";
 }
 
+std::string lowerCase(std::string text) {
+    for (char& c : text) {
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return text;
+}
+
 std::string trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t\r");
     if (first == std::string::npos) {
@@ -58,15 +66,15 @@ std::string trimmed(const std::string& text) {
 
 }  // namespace
 
-ChatSession::ChatSession(const PluginExports& module, std::FILE* out, bool render,
-                         const volatile std::sig_atomic_t* interrupted)
-    : module_(module), out_(out), render_(render), interrupted_(interrupted) {}
+ChatSession::ChatSession(const PluginExports& module, std::FILE* out, bool render, InterruptWatch* interrupts)
+    : module_(module), out_(out), render_(render), interrupts_(interrupts) {}
 
 void ChatSession::start() {
     const auto shown = [](const char* text) { return visibleText(text != nullptr ? text : "", true); };
     std::fprintf(out_, "Loaded %s %s by %s (plugin interface %d)\n", shown(module_.name()).c_str(),
                  shown(module_.version()).c_str(), shown(module_.author()).c_str(), module_.apiVersion());
     std::fprintf(out_, "%s\n", shown(module_.description()).c_str());
+    moduleName_ = module_.name() != nullptr ? module_.name() : "";
     module_.setFunctionPointers(makeClientTable(*this));
     module_.init();
     notice("connected as \"you\" on connection 1; messages go to the channel; /help lists the commands");
@@ -87,12 +95,14 @@ bool ChatSession::handleLine(const std::string& line, bool echo) {
     if (line.find('\0') != std::string::npos) {
         // A chat message is a C string: it would end at the NUL unseen.
         notice("not sent: the line holds a NUL byte, which a chat message cannot carry");
-    } else if (line.starts_with("/")) {
+    } else if (line.starts_with("/") && !line.starts_with("//")) {
         handleCommand(trimmed(line));
     } else if (!line.empty()) {
+        // "//text" is how a message that begins with "/" is sent.
+        const std::string message = line.starts_with("//") ? line.substr(1) : line;
         const long repliesBefore = replies_;
-        sendMessage(line, echo);
-        if (line.starts_with("(") && replies_ == repliesBefore) {
+        sendMessage(message, echo);
+        if (message.starts_with("(") && replies_ == repliesBefore) {
             notice("no reply: not a dice command the module reads; --trace FILE shows how it was read");
         }
     }
@@ -111,7 +121,7 @@ void ChatSession::sendMessage(const std::string& text, bool echo) {
 
 void ChatSession::handleCommand(const std::string& line) {
     const std::size_t space = line.find(' ');
-    const std::string command = line.substr(0, space);
+    const std::string command = lowerCase(line.substr(0, space));
     const std::string argument = space == std::string::npos ? "" : trimmed(line.substr(space + 1));
     if (command == "/quit") {
         quit_ = true;
@@ -128,19 +138,26 @@ void ChatSession::handleCommand(const std::string& line) {
             notice(error);
         }
     } else if (command == "/nick") {
-        if (argument.empty() || argument.find_first_of(" \t") != std::string::npos) {
-            notice("/nick needs one name, for example /nick alice");
-        } else if (!isPlainText(argument)) {
-            notice("/nick: a name cannot hold control characters");
-        } else if (argument.size() > kLongestName) {
-            notice("/nick: a name has at most " + std::to_string(kLongestName) + " characters");
-        } else if (!ids_.contains(argument) && ids_.size() >= kLastClientId) {
-            notice("/nick: every client id is taken; use a name you had before");
-        } else {
-            setSender(argument);
-        }
+        setNick(argument);
     } else {
         notice("unknown command " + command + "; /help lists the commands");
+    }
+}
+
+void ChatSession::setNick(const std::string& name) {
+    const auto characters = characterCount(name);
+    if (name.empty() || name.find_first_of(" \t") != std::string::npos) {
+        notice("/nick needs one name, for example /nick alice");
+    } else if (!characters) {
+        notice("/nick: a name is UTF-8 text, and this one is not");
+    } else if (!isPlainText(name)) {
+        notice("/nick: a name cannot hold control characters");
+    } else if (*characters > kLongestName) {
+        notice("/nick: a name has at most " + std::to_string(kLongestName) + " characters");
+    } else if (!ids_.contains(name) && ids_.size() >= kLastClientId) {
+        notice("/nick: every client id is taken; use a name you had before");
+    } else {
+        setSender(name);
     }
 }
 
@@ -162,23 +179,13 @@ std::string ChatSession::nameOf(std::uint16_t id) const {
 }
 
 void ChatSession::show(const std::string& where, const std::string& who, const std::string& text, bool fromModule) {
-    // Made visible before the markup is turned into terminal codes, so that
-    // the only codes that reach the terminal are the host's own.
-    const std::string safe = visibleText(text);
-    const std::string shown = render_ ? renderMarkup(safe) : safe;
-    std::fprintf(out_, "[%s] %s%s: %s\n", where.c_str(), visibleText(who).c_str(),
-                 fromModule ? " (via Talorvex)" : "", shown.c_str());
+    std::fputs(chatLine(where, who, text, fromModule ? std::string_view(moduleName_) : "", render_).c_str(), out_);
 }
 
-void ChatSession::notice(const std::string& text) {
-    std::fprintf(out_, render_ ? "\x1b[2m-- %s\x1b[0m\n" : "-- %s\n", visibleText(text).c_str());
-}
+void ChatSession::notice(const std::string& text) { std::fputs(noticeLine(text, render_).c_str(), out_); }
 
 void ChatSession::log(const std::string& message, int level, const std::string& channel, std::uint64_t logId) {
-    std::fprintf(out_, render_ ? "\x1b[33m** log [%s, level %d, connection %llu] %s\x1b[0m\n"
-                               : "** log [%s, level %d, connection %llu] %s\n",
-                 visibleText(channel).c_str(), level, static_cast<unsigned long long>(logId),
-                 visibleText(message).c_str());
+    std::fputs(logLine(message, level, channel, logId, render_).c_str(), out_);
 }
 
 unsigned int ChatSession::sendPrivate(std::uint64_t, const std::string& text, std::uint16_t recipient) {
@@ -227,9 +234,12 @@ int ChatSession::terminalWidth() const {
     return std::min(width, kWidest);
 }
 
-bool ChatSession::runStats(const StatsRequest& request) {
+ChatSession::StatsOutcome ChatSession::runStats(const StatsRequest& request) {
     ReplyCollector collector;
     collecting_ = &collector;
+    if (interrupts_ != nullptr) {
+        interrupts_->arm();
+    }
     // Progress is for a person watching; a script gets only the report.
     const bool showProgress = render_ && request.rolls >= 100000;
     const auto stopCollecting = [&] {
@@ -238,8 +248,15 @@ bool ChatSession::runStats(const StatsRequest& request) {
             std::fputs("\r\x1b[K", out_);  // clear the progress line
         }
     };
+    const auto interrupted = [&] { return interrupts_ != nullptr && interrupts_->fired(); };
+    const auto finished = [&](StatsOutcome outcome) {
+        if (interrupts_ != nullptr) {
+            interrupts_->disarm();
+        }
+        std::fflush(out_);
+        return outcome;
+    };
     const long step = std::max(1L, request.rolls / 100);
-    const auto interrupted = [&] { return interrupted_ != nullptr && *interrupted_ != 0; };
     long roll = 0;
     for (; roll < request.rolls && !interrupted(); ++roll) {
         const long before = collector.replies();
@@ -255,7 +272,7 @@ bool ChatSession::runStats(const StatsRequest& request) {
             } else {
                 notice("/stats: " + request.command + " did not get exactly one dice reply; give one command");
             }
-            return false;
+            return finished(StatsOutcome::NotRolled);
         }
         if (showProgress && roll % step == 0) {
             std::fprintf(out_, "\r-- rolling %s: %ld%% (Ctrl-C stops)", visibleText(request.command).c_str(),
@@ -268,12 +285,18 @@ bool ChatSession::runStats(const StatsRequest& request) {
         notice("/stats stopped by Ctrl-C after " + std::to_string(roll) + " of " + std::to_string(request.rolls) +
                " rolls");
         if (roll == 0) {
-            return false;
+            return finished(StatsOutcome::Stopped);
         }
     }
-    std::fputs(collector.statistics().report(visibleText(request.command), terminalWidth()).c_str(), out_);
-    std::fflush(out_);
-    return true;
+    const bool stoppedEarly = roll < request.rolls;
+    if (stoppedEarly && interrupts_ != nullptr) {
+        interrupts_->arm();  // the rolls so far are shown; another Ctrl-C stops that too
+    }
+    bool reportStopped = false;
+    const auto stopReport = [&] { return reportStopped = reportStopped || interrupted(); };
+    std::fputs(collector.statistics().report(visibleText(request.command), terminalWidth(), stopReport).c_str(),
+               out_);
+    return finished(stoppedEarly || reportStopped ? StatsOutcome::Stopped : StatsOutcome::Shown);
 }
 
 }  // namespace talorvex::chat

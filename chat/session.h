@@ -3,7 +3,6 @@
 // conversation, the module's replies and the host log as a transcript.
 #pragma once
 
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "chat/client_table.h"
+#include "chat/interrupts.h"
 #include "chat/module_loader.h"
 #include "chat/roll_statistics.h"
 #include "dice/host_protocol.h"
@@ -26,10 +26,9 @@ public:
     static constexpr std::size_t kLongestName = 32;
 
     // out receives the transcript; render shows markup as bold and colour.
-    // interrupted, when given, is raised by Ctrl-C: a statistics run then
-    // stops and shows what it has.
-    ChatSession(const PluginExports& module, std::FILE* out, bool render,
-                const volatile std::sig_atomic_t* interrupted = nullptr);
+    // interrupts, when given, tells of Ctrl-C: a statistics run then stops
+    // and shows what it has.
+    ChatSession(const PluginExports& module, std::FILE* out, bool render, InterruptWatch* interrupts = nullptr);
 
     // Shows who the module is, hands it the table, starts it, and brings the
     // connection up.
@@ -42,10 +41,12 @@ public:
 
     std::string prompt() const;
 
+    enum class StatsOutcome { Shown, NotRolled, Stopped };
     // Sends the request's command that many times as chat messages, reads
-    // the replies back and shows the statistics. False, with a notice, when
-    // the module does not answer it with one reply per message.
-    bool runStats(const StatsRequest& request);
+    // the replies back and shows the statistics. NotRolled, with a notice,
+    // when the module does not answer it with one reply per message;
+    // Stopped when Ctrl-C ended it (what was rolled is shown).
+    StatsOutcome runStats(const StatsRequest& request);
 
     // The client's services, as the module reaches them through the table.
     void log(const std::string& message, int level, const std::string& channel, std::uint64_t logId) override;
@@ -60,6 +61,7 @@ private:
     void setSender(const std::string& name);
     std::string nameOf(std::uint16_t id) const;
     void show(const std::string& where, const std::string& who, const std::string& text, bool fromModule);
+    void setNick(const std::string& name);
     void notice(const std::string& text);
     // A reply the module sent: shown, or collected while statistics run.
     void deliver(const std::string& where, const std::string& who, const std::string& text);
@@ -73,7 +75,8 @@ private:
     std::uint16_t senderId_ = kOwnId;
     std::map<std::string, std::uint16_t> ids_{{"you", kOwnId}};
     bool quit_ = false;
-    const volatile std::sig_atomic_t* interrupted_;
+    InterruptWatch* interrupts_;
+    std::string moduleName_;  // as the module calls itself, for "(via NAME)"
     long replies_ = 0;  // sent by the module, so far
     // While statistics are gathered, replies go here instead of the screen.
     ReplyCollector* collecting_ = nullptr;

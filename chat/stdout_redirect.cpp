@@ -33,15 +33,19 @@ constexpr int kStandardOutput = 1;
 }  // namespace
 
 std::unique_ptr<StdoutRedirect> StdoutRedirect::toFile(const std::string& path, std::string& error) {
-    std::fflush(stdout);
     const int target = TALORVEX_OPEN(path.c_str());
     if (target < 0) {
         error = "cannot open " + path + ": " + std::strerror(errno);
         return nullptr;
     }
+    return toDescriptor(target, path, error);
+}
+
+std::unique_ptr<StdoutRedirect> StdoutRedirect::toDescriptor(int target, const std::string& name, std::string& error) {
+    std::fflush(stdout);
     const int saved = TALORVEX_DUP(kStandardOutput);
     if (saved < 0 || TALORVEX_DUP2(target, kStandardOutput) < 0) {
-        error = "cannot redirect standard output to " + path + ": " + std::strerror(errno);
+        error = "cannot redirect standard output to " + name + ": " + std::strerror(errno);
         TALORVEX_CLOSE(target);
         if (saved >= 0) {
             TALORVEX_CLOSE(saved);

@@ -16,6 +16,9 @@ public:
     // the redirect is restored or destroyed. Null, with the system's reason
     // in error, when the file cannot be opened.
     static std::unique_ptr<StdoutRedirect> toFile(const std::string& path, std::string& error);
+    // The same for a file already open; the redirect takes the descriptor
+    // over (it is closed on every path).
+    static std::unique_ptr<StdoutRedirect> toDescriptor(int target, const std::string& name, std::string& error);
     ~StdoutRedirect() { restore(); }
     StdoutRedirect(const StdoutRedirect&) = delete;
     StdoutRedirect& operator=(const StdoutRedirect&) = delete;

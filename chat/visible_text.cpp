@@ -1,14 +1,57 @@
 #include "chat/visible_text.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace talorvex::chat {
 
 namespace {
 
-bool isC1InUtf8(std::string_view text, std::size_t at) {
-    return static_cast<unsigned char>(text[at]) == 0xc2 && at + 1 < text.size() &&
-           static_cast<unsigned char>(text[at + 1]) >= 0x80 && static_cast<unsigned char>(text[at + 1]) <= 0x9f;
+struct Decoded {
+    std::size_t length = 0;  // 0: not a valid character
+    std::uint32_t code = 0;
+};
+
+// Sequences longer than needed, surrogates and values past U+10FFFF are not
+// characters: terminals differ in what they make of them.
+Decoded decodeAt(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) {
+        return {1, lead};
+    }
+    std::size_t length = 0;
+    std::uint32_t code = 0;
+    std::uint32_t least = 0;
+    if ((lead & 0xe0) == 0xc0) {
+        length = 2, code = lead & 0x1fu, least = 0x80;
+    } else if ((lead & 0xf0) == 0xe0) {
+        length = 3, code = lead & 0x0fu, least = 0x800;
+    } else if ((lead & 0xf8) == 0xf0) {
+        length = 4, code = lead & 0x07u, least = 0x10000;
+    } else {
+        return {};
+    }
+    if (text.size() - at < length) {
+        return {};
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xc0) != 0x80) {
+            return {};
+        }
+        code = code << 6 | (next & 0x3fu);
+    }
+    if (code < least || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) {
+        return {};
+    }
+    return {length, code};
+}
+
+// "<U+0085>" for a character, "<0x9B>" for a byte that is none.
+void appendCode(std::string& shown, bool character, unsigned value) {
+    char code[16];
+    std::snprintf(code, sizeof code, character ? "<U+%04X>" : "<0x%02X>", value);
+    shown += code;
 }
 
 }  // namespace
@@ -16,25 +59,53 @@ bool isC1InUtf8(std::string_view text, std::size_t at) {
 std::string visibleText(std::string_view text, bool keepLineBreaks) {
     std::string shown;
     shown.reserve(text.size());
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const auto byte = static_cast<unsigned char>(text[at]);
-        if (byte == '\n' && keepLineBreaks) {
-            shown += '\n';
-        } else if (byte < 0x20 || byte == 0x7f) {
-            shown += '^';
-            shown += static_cast<char>(byte ^ 0x40);
-        } else if (isC1InUtf8(text, at)) {
-            char code[16];
-            std::snprintf(code, sizeof code, "<U+%04X>", static_cast<unsigned char>(text[at + 1]));
-            shown += code;
+    for (std::size_t at = 0; at < text.size();) {
+        const Decoded character = decodeAt(text, at);
+        if (character.length == 0) {
+            appendCode(shown, false, static_cast<unsigned char>(text[at]));
             ++at;
-        } else {
-            shown += text[at];
+            continue;
         }
+        if (character.code == '\n' && keepLineBreaks) {
+            shown += '\n';
+        } else if (character.code < 0x20 || character.code == 0x7f) {
+            shown += '^';
+            shown += static_cast<char>(character.code ^ 0x40);
+        } else if (character.code >= 0x80 && character.code <= 0x9f) {
+            appendCode(shown, true, character.code);
+        } else {
+            shown.append(text.substr(at, character.length));
+        }
+        at += character.length;
     }
     return shown;
 }
 
 bool isPlainText(std::string_view text) { return visibleText(text) == text; }
+
+std::optional<std::size_t> characterCount(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size(); ++count) {
+        const std::size_t length = decodeAt(text, at).length;
+        if (length == 0) {
+            return std::nullopt;
+        }
+        at += length;
+    }
+    return count;
+}
+
+std::size_t unfinishedTail(std::string_view text) {
+    // A character is at most 4 bytes: only the last 3 can be waiting for more.
+    for (std::size_t tail = 1; tail <= 3 && tail <= text.size(); ++tail) {
+        const auto byte = static_cast<unsigned char>(text[text.size() - tail]);
+        if ((byte & 0xc0) == 0x80) {
+            continue;  // a continuation byte: look further back for its lead
+        }
+        const std::size_t needed = (byte & 0xe0) == 0xc0 ? 2 : (byte & 0xf0) == 0xe0 ? 3 : (byte & 0xf8) == 0xf0 ? 4 : 1;
+        return needed > tail ? tail : 0;
+    }
+    return 0;
+}
 
 }  // namespace talorvex::chat

@@ -1,20 +1,32 @@
-// Text from somebody else (names, chat messages, the module's replies and
-// identity strings) made safe to print on a terminal: control characters
-// are shown in caret notation ("^[" for ESC) instead of reaching the
-// terminal, where they could move the cursor, recolour the screen or worse.
+// Text from somebody else (names, chat messages, the module's replies, its
+// trace and identity strings) made safe to print on a terminal: control
+// characters are shown in caret notation ("^[" for ESC) instead of reaching
+// the terminal, where they could move the cursor, recolour the screen or
+// worse. Text is read as UTF-8; bytes that are not (a lone 0x9b is a
+// control introducer on 8-bit terminals) are shown by their value.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace talorvex::chat {
 
 // C0 controls and DEL become "^X"; the C1 controls written in UTF-8
-// (U+0080 to U+009F) become "<U+0080>" and so on. keepLineBreaks lets "\n"
-// through for text that is meant to span lines.
+// (U+0080 to U+009F) become "<U+0080>" and so on; a byte that is not part
+// of valid UTF-8 becomes "<0x9B>". keepLineBreaks lets "\n" through for
+// text that is meant to span lines.
 std::string visibleText(std::string_view text, bool keepLineBreaks = false);
 
 // True when the text holds nothing that visibleText would change.
 bool isPlainText(std::string_view text);
+
+// The number of characters in valid UTF-8 text; nothing if it is not valid.
+std::optional<std::size_t> characterCount(std::string_view text);
+
+// How many bytes at the end of text could begin a UTF-8 character that is
+// not complete yet: text that arrives in pieces keeps them for the next one.
+std::size_t unfinishedTail(std::string_view text);
 
 }  // namespace talorvex::chat

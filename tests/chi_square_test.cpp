@@ -8,12 +8,12 @@ namespace talorvex::chat {
 namespace {
 
 TEST(ChiSquareTest, SumDistributionIsExact) {
-    const std::vector<double> threeD6 = sumDistribution(3, 6);
+    const std::vector<double> threeD6 = *sumDistribution(3, 6);
     ASSERT_EQ(threeD6.size(), 16u);  // sums 3..18
     EXPECT_NEAR(threeD6[0], 1.0 / 216, 1e-15);
     EXPECT_NEAR(threeD6[7], 27.0 / 216, 1e-15);  // a sum of 10
     EXPECT_NEAR(threeD6[15], 1.0 / 216, 1e-15);
-    const std::vector<double> twoD20 = sumDistribution(2, 20);
+    const std::vector<double> twoD20 = *sumDistribution(2, 20);
     EXPECT_NEAR(twoD20[19], 20.0 / 400, 1e-15);  // a sum of 21
     EXPECT_NEAR(std::accumulate(twoD20.begin(), twoD20.end(), 0.0), 1.0, 1e-12);
 }

@@ -1,0 +1,48 @@
+// The module's trace shown on a terminal (--trace /dev/stderr, say). The
+// trace repeats what others typed byte for byte; on a terminal its control
+// characters are made visible like everything else others wrote, while a
+// file keeps the exact bytes.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "chat/stdout_redirect.h"
+
+namespace talorvex::chat {
+
+// Text that arrives in pieces, made visible piece by piece; a character
+// split between two pieces is held until it is whole.
+class VisibleStream {
+public:
+    std::string take(std::string_view piece);
+    // What is held at the end, shown as the bytes it is.
+    std::string finish();
+
+private:
+    std::string pending_;
+};
+
+class VisibleTrace {
+public:
+    // Standard output goes through a pipe to a thread that writes it, made
+    // visible, to the terminal open at the descriptor (taken over). Null,
+    // with the reason in error, when that cannot be set up.
+    static std::unique_ptr<VisibleTrace> start(int terminal, const std::string& name, std::string& error);
+    // Standard output is put back, and the rest of the trace shown.
+    ~VisibleTrace();
+    VisibleTrace(const VisibleTrace&) = delete;
+    VisibleTrace& operator=(const VisibleTrace&) = delete;
+
+    const StdoutRedirect& redirect() const { return *redirect_; }
+
+private:
+    VisibleTrace(std::unique_ptr<StdoutRedirect> redirect, int pipeOut, int terminal);
+
+    std::unique_ptr<StdoutRedirect> redirect_;
+    std::thread shower_;
+};
+
+}  // namespace talorvex::chat
