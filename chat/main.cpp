@@ -58,6 +58,8 @@ TraceDestination sendTraceTo(const std::string& path, std::string& error) {
         error = "cannot open " + path + ": " + std::strerror(errno);
     } else if (isTerminalDescriptor(descriptor)) {
         destination.terminal = VisibleTrace::start(descriptor, path, error);
+        // Line by line, as a terminal shows a program's output.
+        std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     } else {
         destination.file = StdoutRedirect::toDescriptor(descriptor, path, error);
     }

@@ -15,6 +15,12 @@ bool parseColour(std::string_view hex, Colour& colour) {
     if (hex.size() != 7 || hex[0] != '#') {
         return false;
     }
+    // Hex digits only: from_chars would take a sign too ("#f1f1-5").
+    for (const char c : hex.substr(1)) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
+            return false;
+        }
+    }
     int channels[3];
     for (int i = 0; i < 3; ++i) {
         const char* first = hex.data() + 1 + 2 * i;

@@ -95,6 +95,10 @@ std::optional<std::size_t> characterCount(std::string_view text) {
     return count;
 }
 
+namespace {
+
+// How many bytes at the end of text could begin a UTF-8 character that is
+// not complete yet.
 std::size_t unfinishedTail(std::string_view text) {
     // A character is at most 4 bytes: only the last 3 can be waiting for more.
     for (std::size_t tail = 1; tail <= 3 && tail <= text.size(); ++tail) {
@@ -106,6 +110,22 @@ std::size_t unfinishedTail(std::string_view text) {
         return needed > tail ? tail : 0;
     }
     return 0;
+}
+
+}  // namespace
+
+std::string VisibleStream::take(std::string_view piece) {
+    pending_.append(piece);
+    const std::size_t whole = pending_.size() - unfinishedTail(pending_);
+    std::string shown = visibleText(std::string_view(pending_).substr(0, whole), true);
+    pending_.erase(0, whole);
+    return shown;
+}
+
+std::string VisibleStream::finish() {
+    std::string shown = visibleText(pending_, true);
+    pending_.clear();
+    return shown;
 }
 
 }  // namespace talorvex::chat

@@ -25,8 +25,17 @@ bool isPlainText(std::string_view text);
 // The number of characters in valid UTF-8 text; nothing if it is not valid.
 std::optional<std::size_t> characterCount(std::string_view text);
 
-// How many bytes at the end of text could begin a UTF-8 character that is
-// not complete yet: text that arrives in pieces keeps them for the next one.
-std::size_t unfinishedTail(std::string_view text);
+// Text that arrives in pieces (a trace through a pipe), made visible piece
+// by piece, line breaks kept; a character split between two pieces is held
+// until it is whole.
+class VisibleStream {
+public:
+    std::string take(std::string_view piece);
+    // What is held at the end, shown as the bytes it is.
+    std::string finish();
+
+private:
+    std::string pending_;
+};
 
 }  // namespace talorvex::chat

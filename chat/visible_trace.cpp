@@ -59,20 +59,6 @@ void show(int pipeOut, int terminal) {
 
 }  // namespace
 
-std::string VisibleStream::take(std::string_view piece) {
-    pending_.append(piece);
-    const std::size_t whole = pending_.size() - unfinishedTail(pending_);
-    std::string shown = visibleText(std::string_view(pending_).substr(0, whole), true);
-    pending_.erase(0, whole);
-    return shown;
-}
-
-std::string VisibleStream::finish() {
-    std::string shown = visibleText(pending_, true);
-    pending_.clear();
-    return shown;
-}
-
 std::unique_ptr<VisibleTrace> VisibleTrace::start(int terminal, const std::string& name, std::string& error) {
     int ends[2];
     if (!makePipe(ends)) {

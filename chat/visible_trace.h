@@ -6,24 +6,11 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
 #include <thread>
 
 #include "chat/stdout_redirect.h"
 
 namespace talorvex::chat {
-
-// Text that arrives in pieces, made visible piece by piece; a character
-// split between two pieces is held until it is whole.
-class VisibleStream {
-public:
-    std::string take(std::string_view piece);
-    // What is held at the end, shown as the bytes it is.
-    std::string finish();
-
-private:
-    std::string pending_;
-};
 
 class VisibleTrace {
 public:

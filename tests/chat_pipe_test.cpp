@@ -17,6 +17,14 @@ namespace {
 
 using talorvex::testing::ownTempFile;
 
+std::string repeated(const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) {
+        all += text;
+    }
+    return all;
+}
+
 struct ChatRun {
     int status;
     std::string output;  // standard output and standard error
@@ -118,6 +126,8 @@ TEST(ChatPipeTest, BadUseGetsOneClearLineAndAnExitStatus) {
          "talorvex-chat: the module " + std::string(TALORVEX_NOT_A_PLUGIN_PATH) + " does not export ts3plugin_name\n"},
         {"--trace /nonexistent/trace.txt" + module, "", "2>&1", 1,
          "talorvex-chat: cannot keep the trace: cannot open /nonexistent/trace.txt: No such file or directory\n"},
+        {"--module " + quoted(""), "", "2>&1", 2, "talorvex-chat: option --module needs a value, not an empty one\n"},
+        {"--trace " + quoted("") + module, "", "2>&1", 2, "talorvex-chat: option --trace needs a value, not an empty one\n"},
     };
     for (const Case& c : cases) {
         const ChatRun run = runChat(c.arguments, c.input, c.outputs);
@@ -138,6 +148,16 @@ TEST(ChatPipeTest, TypedTextIsShownSafelyAndSilenceIsExplained) {
     const std::pair<std::string, std::string> cases[] = {
         {"/nick \x1b[31mevil\n", "-- /nick: a name cannot hold control characters\n"},
         {"/nick " + std::string(33, 'n') + "\n", "-- /nick: a name has at most 32 characters\n"},
+        // Characters are counted, not bytes: 32 of "\xc3\xa9" is a name.
+        {"/NICK " + repeated("\xc3\xa9", 32) + "\n", "-- you are now sending as " + repeated("\xc3\xa9", 32) + " ("},
+        {"/nick " + repeated("\xc3\xa9", 33) + "\n", "-- /nick: a name has at most 32 characters\n"},
+        {"/nick \xff\xfe\n", "-- /nick: a name is UTF-8 text, and this one is not\n"},
+        {"/nick a\x9b" "b\n", "-- /nick: a name is UTF-8 text, and this one is not\n"},
+        {"/nick a\xc2\x9b" "b\n", "-- /nick: a name cannot hold control characters\n"},
+        {"bad \x9b" "31m bytes\n", "[channel] you: bad <0x9B>31m bytes\n"},
+        {"//help me\n", "[channel] you: /help me\n"},
+        {"/Private\n", "-- messages now go to you privately"},
+        {"(edited) call +44 20 7946 0958\n", "-- no reply: not a dice command the module reads"},
         {"hello \x1b[2J\x07 world\n", "[channel] you: hello ^[[2J^G world\n"},
         {"caf\xc3\xa9 \xc2\x9b" "31m\n", "[channel] you: caf\xc3\xa9 <U+009B>31m\n"},
         {std::string("(1d1)\0(1d1)\n", 12), "-- not sent: the line holds a NUL byte, which a chat message cannot carry\n"},
@@ -147,8 +167,17 @@ TEST(ChatPipeTest, TypedTextIsShownSafelyAndSilenceIsExplained) {
         const ChatRun run = runChat(module, input);
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_NE(run.output.find(expected), std::string::npos) << "expected " << expected << "in:\n" << run.output;
-        EXPECT_EQ(run.output.find_first_of("\x1b\x07"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find_first_of("\x1b\x07\x9b"), std::string::npos) << run.output;
     }
+}
+
+// A module that does not load leaves the file named for its trace alone.
+TEST(ChatPipeTest, TheTraceFileIsOpenedOnlyOnceTheModuleLoaded) {
+    const std::string tracePath = ownTempFile("kept.txt");
+    std::ofstream(tracePath, std::ios::binary) << "an earlier trace\n";
+    const ChatRun run = runChat("--module /nonexistent/talorvex.so --trace " + quoted(tracePath), "");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(talorvex::testing::readFile(tracePath), "an earlier trace\n");
 }
 
 TEST(ChatPipeTest, NewNamesAreRefusedOnceEveryClientIdIsTaken) {

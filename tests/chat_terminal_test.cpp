@@ -1,6 +1,7 @@
 // The terminal host on a pseudo-terminal, typed at key by key as a person
 // would: line editing, history and Ctrl-C reach the module as what the
-// person saw on the line.
+// person saw on the line, in any language, with colour on, and with the
+// transcript piped through tee.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -10,21 +11,44 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "own_temp_file.h"
 
 namespace {
 
+using talorvex::testing::ownTempFile;
+using talorvex::testing::readFile;
+
 class Terminal {
 public:
-    Terminal() {
+    // The terminal host with these arguments after --module; with a shell
+    // pipeline, `sh -c` runs it, and "CHAT" in it stands for the host.
+    explicit Terminal(std::vector<std::string> arguments = {"--raw"}, const std::string& pipeline = "") {
         winsize size{};
         size.ws_row = 40;
         size.ws_col = 120;
         pid_ = forkpty(&master_, nullptr, nullptr, &size);
         if (pid_ == 0) {
             setenv("TERM", "xterm", 1);
-            execl(TALORVEX_CHAT_PATH, TALORVEX_CHAT_PATH, "--raw", "--module", TALORVEX_MODULE_PATH, nullptr);
+            // No locale from the environment: the host must manage UTF-8 itself.
+            unsetenv("LANG");
+            unsetenv("LC_ALL");
+            unsetenv("LC_CTYPE");
+            std::string chat = std::string("'") + TALORVEX_CHAT_PATH + "' --module '" + TALORVEX_MODULE_PATH + "'";
+            for (const std::string& argument : arguments) {
+                chat += " '" + argument + "'";
+            }
+            if (!pipeline.empty()) {
+                std::string command = pipeline;
+                command.replace(command.find("CHAT"), 4, chat);
+                execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
+            } else {
+                execl("/bin/sh", "sh", "-c", ("exec " + chat).c_str(), nullptr);
+            }
             _exit(127);
         }
     }
@@ -73,6 +97,13 @@ public:
             readSome(1);
         }
         return true;
+    }
+
+    // Keys typed while the host is busy reach it as they are (it reads
+    // Ctrl-C as a key then): a moment for the host to be busy first.
+    void typeAfter(std::chrono::milliseconds pause, std::string_view keys) {
+        readSome(static_cast<int>(pause.count()));
+        type(keys);
     }
 
     // The exit status once the program has ended, or -1.
@@ -149,6 +180,128 @@ TEST(ChatTerminalTest, EditedLinesHistoryAndCtrlC) {
     terminal.type("\x04");
     EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();
     EXPECT_TRUE(terminal.screen().ends_with("\n")) << terminal.screen();
+}
+
+constexpr std::string_view kQuotedInsert = "\x16";  // Ctrl-V: the next key as it is, ESC included
+
+// Letters outside ASCII are typed, edited and sent whole, though the
+// environment names no locale; the trace shows what the module got.
+TEST(ChatTerminalTest, AnyLanguageIsTypedEditedAndSent) {
+    const std::string tracePath = ownTempFile("terminal-trace.txt");
+    Terminal terminal({"--raw", "--trace", tracePath});
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.waitFor(kPrompt)) << terminal.screen();
+    ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
+    terminal.type("/nick Jos\xc3\xa9\r");
+    ASSERT_TRUE(terminal.waitFor("-- you are now sending as Jos\xc3\xa9 (")) << terminal.screen();
+    ASSERT_TRUE(terminal.waitFor("[channel] Jos\xc3\xa9> ")) << terminal.screen();
+    ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
+    // "(1d6) ¡olé!", then Left twice and BackSpace: the "l" goes.
+    terminal.type("(1d6) \xc2\xa1ol\xc3\xa9!");
+    terminal.type(kLeft);
+    terminal.type(kLeft);
+    terminal.type("\x7f\r");
+    ASSERT_TRUE(terminal.waitFor("(via Talorvex): [B]{1D6}[/B] = [")) << terminal.screen();
+    terminal.type("\x04");
+    EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();
+    EXPECT_NE(readFile(tracePath).find("PLUGIN: onTextMessageEvent 1 2 2 Jos\xc3\xa9 (1d6) \xc2\xa1o\xc3\xa9! 0\n"),
+              std::string::npos)
+        << readFile(tracePath);
+}
+
+// With colour on, what others wrote still reaches the terminal only as
+// visible text, the trace shown on the terminal included, and a long
+// /stats stops on Ctrl-C with what it rolled.
+TEST(ChatTerminalTest, ColourOnControlsShownAndStatsStoppedByCtrlC) {
+    Terminal terminal({"--trace", "/dev/tty"});
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.waitFor(kPrompt)) << terminal.screen();
+    ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
+    terminal.type("(1d1)");
+    terminal.type(kQuotedInsert);
+    terminal.type("\x1b]0;PWNED");
+    terminal.type(kQuotedInsert);
+    terminal.type("\x07\r");
+    // The module's trace repeats the message; on the terminal it is visible.
+    // (It is shown beside the chat, not in step with it.)
+    ASSERT_TRUE(terminal.waitFor("More!PLUGIN: onTextMessageEvent 1 2 1 you ^[]0;PWNED^G 0")) << terminal.screen();
+    EXPECT_NE(terminal.screen().find("PLUGIN: onTextMessageEvent 1 2 1 you (1d1)^[]0;PWNED^G 0"), std::string::npos);
+    EXPECT_NE(terminal.screen().find("\x1b[31m1"), std::string::npos) << "the reply's red face";
+    ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
+    terminal.type("/bo");
+    terminal.type(kQuotedInsert);
+    terminal.type("\x1b[2Jgus\r");
+    ASSERT_TRUE(terminal.waitFor("\x1b[2m-- unknown command /bo^[[2jgus;")) << terminal.screen();
+    ASSERT_TRUE(terminal.waitFor(kPrompt)) << terminal.screen();
+    ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
+
+    terminal.type("/stats (3d6) 10000000\r");
+    ASSERT_TRUE(terminal.waitFor("-- rolling (3d6): ")) << terminal.screen();
+    terminal.type("\x03");
+    ASSERT_TRUE(terminal.waitFor("/stats stopped by Ctrl-C after ")) << terminal.screen();
+    ASSERT_TRUE(terminal.waitFor("Verdict: ")) << terminal.screen();
+    ASSERT_TRUE(terminal.waitFor(kPrompt)) << terminal.screen();
+    ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
+    terminal.type("\x04");
+    EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();
+    // ESC reaches the screen only in the host's own colour codes.
+    const std::string& screen = terminal.screen();
+    for (std::size_t at = screen.find('\x1b', screen.find("PLUGIN:")); at != std::string::npos;
+         at = terminal.screen().find('\x1b', at + 1)) {
+        EXPECT_EQ(terminal.screen().compare(at, 2, "\x1b["), 0) << ::testing::PrintToString(terminal.screen().substr(at, 20));
+    }
+    EXPECT_EQ(terminal.screen().find("\x1b]0;PWNED"), std::string::npos) << terminal.screen();
+}
+
+// --stats stopped by Ctrl-C on a terminal tells the shell so.
+TEST(ChatTerminalTest, StatsStoppedByCtrlCExitsWith130) {
+    Terminal terminal({"--stats", "(3d6)", "10000000"});
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.waitFor("-- rolling (3d6): ")) << terminal.screen();
+    terminal.type("\x03");
+    ASSERT_TRUE(terminal.waitFor("/stats stopped by Ctrl-C after ")) << terminal.screen();
+    EXPECT_EQ(terminal.waitForExit(), 130) << terminal.screen();
+}
+
+// `| tee log`: the line is still edited on the terminal, the log gets the
+// transcript, the prompt never lands inside a transcript line, and Ctrl-C
+// during /stats leaves tee running.
+TEST(ChatTerminalTest, ATranscriptThroughTeeKeepsEditingAndTee) {
+    const std::string logPath = ownTempFile("tee-log.txt");
+    Terminal terminal({"--raw"}, "CHAT | tee '" + logPath + "'; echo \"pipeline ended: $?\"");
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.waitFor(kPrompt)) << terminal.screen();
+    ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
+    terminal.type("(1d8)");
+    terminal.type(kLeft);
+    terminal.type("\x7f" "6\r");
+    ASSERT_TRUE(terminal.waitFor("(via Talorvex): [B]{1D6}[/B] = [")) << terminal.screen();
+    ASSERT_TRUE(terminal.waitFor(kPrompt)) << terminal.screen();
+    ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
+    terminal.type("/stats (3d6) 10000000\r");
+    terminal.typeAfter(std::chrono::milliseconds(300), "\x03");
+    ASSERT_TRUE(terminal.waitFor("/stats stopped by Ctrl-C after ")) << terminal.screen();
+    ASSERT_TRUE(terminal.waitFor(kPrompt)) << terminal.screen();
+    ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
+    terminal.type("(1d4)\r");
+    ASSERT_TRUE(terminal.waitFor("(via Talorvex): [B]{1D4}[/B] = [")) << terminal.screen();
+    ASSERT_TRUE(terminal.waitFor(kPrompt)) << terminal.screen();
+    ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
+    terminal.type("\x04");
+    ASSERT_TRUE(terminal.waitFor("pipeline ended: 0")) << "tee lived on\n" << terminal.screen();
+    terminal.waitForExit();
+
+    const std::string log = readFile(logPath);
+    for (const char* line : {"[channel] you: (1d6)\n", "/stats stopped by Ctrl-C after ", "[channel] you: (1d4)\n",
+                             "(via Talorvex): [B]{1D4}[/B] = ["}) {
+        EXPECT_NE(log.find(line), std::string::npos) << line << " in the log:\n" << log;
+    }
+    EXPECT_EQ(log.find(kPrompt), std::string::npos) << "prompts stay out of the log:\n" << log;
+    // Every transcript line starts a line of the screen: no prompt before it.
+    for (std::size_t at = terminal.screen().find("[channel] you: "); at != std::string::npos;
+         at = terminal.screen().find("[channel] you: ", at + 1)) {
+        EXPECT_TRUE(at == 0 || terminal.screen()[at - 1] == '\n') << terminal.screen().substr(at - 20, 60);
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ TEST(MarkupTest, ShowsBoldAndTheFaceColoursOnATerminal) {
         {"[COLOR=#102030]x[/COLOR]", "\x1b[0m\x1b[38;2;16;32;48mx\x1b[0m"},
         // Not tags: shown as typed.
         {"[b] [/B] [COLOR=red] [/COLOR] [", "[b] [/B] [COLOR=red] [/COLOR] ["},
+        {"[COLOR=#f1f1-5]x", "[COLOR=#f1f1-5]x"},
         // Left open: the style is reset at the end.
         {"[B]x", "\x1b[0m\x1b[1mx\x1b[0m"},
     };

@@ -97,6 +97,47 @@ TEST(RollStatisticsTest, NoVerdictWhenNothingCouldBeTested) {
     }
 }
 
+// Ctrl-C while the exact chances of the totals are worked out stops that
+// work at once: the report says so and has no verdict on the totals.
+TEST(RollStatisticsTest, CtrlCStopsTheTotalsWork) {
+    RollStatistics statistics;
+    for (int roll = 0; roll < 20; ++roll) {
+        ReadReply reply;
+        reply.count = 300;
+        reply.sides = 500;
+        for (int die = 0; die < 300; ++die) {
+            reply.faces.push_back({(roll * 7 + die) % 500 + 1, FaceMark::None});
+            reply.sum += reply.faces.back().value;
+        }
+        reply.total = reply.sum;
+        ASSERT_TRUE(statistics.add(reply));
+    }
+    int asked = 0;
+    const std::string report = statistics.report("(300d500)", 80, [&] { return ++asked > 3; });
+    EXPECT_EQ(asked, 4) << "asked between dice, and not again once it said stop";
+    EXPECT_NE(report.find("Totals: stopped by Ctrl-C; not tested.\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("Verdict: none;"), std::string::npos) << report;
+}
+
+// Statistics text is as long as it needs: a long command, a wide terminal.
+TEST(RollStatisticsTest, LongLinesAreWhole) {
+    RollStatistics statistics;
+    for (int roll = 0; roll < 36; ++roll) {
+        ReadReply reply;
+        reply.count = 2;
+        reply.sides = 6;
+        reply.faces = {{roll % 6 + 1, FaceMark::None}, {roll / 6 + 1, FaceMark::None}};
+        reply.sum = reply.total = roll % 6 + roll / 6 + 2;
+        ASSERT_TRUE(statistics.add(reply));
+    }
+    const std::string command = "(2d6" + std::string(600, ' ') + ")";
+    const std::string report = statistics.report(command, 1000);
+    EXPECT_NE(report.find("Rolled " + command + " 36 times through the module: 2 dice of 6 sides each time.\n"),
+              std::string::npos);
+    EXPECT_NE(report.find("fair        1.0\n"), std::string::npos) << "a 1000-column row keeps its counts";
+    EXPECT_NE(report.find("     12 "), std::string::npos);
+}
+
 TEST(RollStatisticsTest, RefusesRepliesToAnotherCommand) {
     RollStatistics statistics;
     auto reply = readReply("[B]{1D6}[/B] = [3] = 3");
