@@ -14,9 +14,9 @@
 #include <string_view>
 
 #include "bench/accepting_host.h"
-#include "chat/module_loader.h"
-#include "chat/platform.h"
-#include "chat/stdout_redirect.h"
+#include "host/module_loader.h"
+#include "host/platform.h"
+#include "host/stdout_redirect.h"
 #include "dice/message_handler.h"
 #include "dice/roll.h"
 #include "dice/scanner.h"
@@ -124,12 +124,12 @@ extern "C" unsigned int acceptText(std::uint64_t, const char*, std::uint64_t, co
 // message over and over; its trace goes to standard output (/dev/null here).
 void channelMessageExport(benchmark::State& state, const char* message, int itemsPerMessage) {
     std::string error;
-    const auto loaded = chat::LoadedModule::open(TALORVEX_MODULE_PATH, error);
+    const auto loaded = host::LoadedModule::open(TALORVEX_MODULE_PATH, error);
     if (!loaded) {
         state.SkipWithError(error.c_str());
         return;
     }
-    const chat::PluginExports& module = loaded->exports();
+    const host::PluginExports& module = loaded->exports();
     HostFunctions table{};
     table.hostSendChannelText = acceptText;
     module.setFunctionPointers(table);
@@ -218,9 +218,9 @@ public:
 int main(int argc, char** argv) {
     // The module writes its trace to standard output; it goes to the null
     // device while the benchmarks run, and the report comes after.
-    const bool terminal = chat::isTerminal(stdout);
+    const bool terminal = host::isTerminal(stdout);
     std::string error;
-    auto discard = chat::StdoutRedirect::toFile(chat::kNullDevice, error);
+    auto discard = host::StdoutRedirect::toFile(host::kNullDevice, error);
     if (!discard) {
         std::fprintf(stderr, "talorvex_bench: %s\n", error.c_str());
         return 1;

@@ -11,16 +11,17 @@
 
 #include "chat/interrupts.h"
 #include "chat/line_reader.h"
-#include "chat/module_loader.h"
+#include "host/module_loader.h"
 #include "chat/options.h"
-#include "chat/platform.h"
+#include "host/platform.h"
 #include "chat/session.h"
-#include "chat/stdout_redirect.h"
+#include "host/stdout_redirect.h"
 #include "chat/visible_trace.h"
 
 namespace {
 
 using namespace talorvex::chat;
+using namespace talorvex::host;
 
 int fail(const std::string& message, int status) {
     std::fprintf(stderr, "talorvex-chat: %s\n", message.c_str());

@@ -53,7 +53,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
                 error = "option --stats needs a dice command and a number of rolls";
                 return std::nullopt;
             }
-            if (!(options.stats = makeStatsRequest(command, count, "--stats", error))) {
+            if (!(options.stats = stats::makeStatsRequest(command, count, "--stats", error))) {
                 return std::nullopt;
             }
         } else if (argument == "--raw") {

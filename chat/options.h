@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "chat/roll_statistics.h"
+#include "stats/roll_statistics.h"
 
 namespace talorvex::chat {
 
@@ -14,7 +14,7 @@ struct Options {
     std::string traceFile;   // empty: the module's trace is hidden (an empty --trace is an error)
     bool raw = false;        // show markup as text even on a terminal
     bool help = false;
-    std::optional<StatsRequest> stats;  // show these statistics and leave
+    std::optional<stats::StatsRequest> stats;  // show these statistics and leave
 };
 
 // Empty, with the reason in error, when the arguments make no sense.

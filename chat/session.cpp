@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "chat/display.h"
-#include "chat/platform.h"
-#include "chat/reply_reader.h"
+#include "host/platform.h"
+#include "stats/reply_reader.h"
 #include "chat/visible_text.h"
 
 namespace talorvex::chat {
@@ -66,7 +66,7 @@ std::string trimmed(const std::string& text) {
 
 }  // namespace
 
-ChatSession::ChatSession(const PluginExports& module, std::FILE* out, bool render, InterruptWatch* interrupts)
+ChatSession::ChatSession(const host::PluginExports& module, std::FILE* out, bool render, InterruptWatch* interrupts)
     : module_(module), out_(out), render_(render), interrupts_(interrupts) {}
 
 void ChatSession::start() {
@@ -75,7 +75,7 @@ void ChatSession::start() {
                  shown(module_.version()).c_str(), shown(module_.author()).c_str(), module_.apiVersion());
     std::fprintf(out_, "%s\n", shown(module_.description()).c_str());
     moduleName_ = module_.name() != nullptr ? module_.name() : "";
-    module_.setFunctionPointers(makeClientTable(*this));
+    module_.setFunctionPointers(host::makeClientTable(*this));
     module_.init();
     notice("connected as \"you\" on connection 1; messages go to the channel; /help lists the commands");
     for (int status = 1; status <= kConnectionEstablished; ++status) {
@@ -132,7 +132,7 @@ void ChatSession::handleCommand(const std::string& line) {
         notice(std::string("messages now go to ") + targetDescription(target_));
     } else if (command == "/stats") {
         std::string error;
-        if (const auto request = parseStatsRequest(argument, error)) {
+        if (const auto request = stats::parseStatsRequest(argument, error)) {
             runStats(*request);
         } else {
             notice(error);
@@ -222,7 +222,7 @@ int ChatSession::terminalWidth() const {
     // would only build rows nobody can read.
     constexpr int kWidest = 1000;
     int width = 80;
-    if (const int shown = terminalColumns(out_); shown > 0) {
+    if (const int shown = host::terminalColumns(out_); shown > 0) {
         width = shown;
     } else if (const char* columns = std::getenv("COLUMNS")) {
         int fromEnvironment = 0;
@@ -234,8 +234,8 @@ int ChatSession::terminalWidth() const {
     return std::min(width, kWidest);
 }
 
-ChatSession::StatsOutcome ChatSession::runStats(const StatsRequest& request) {
-    ReplyCollector collector;
+ChatSession::StatsOutcome ChatSession::runStats(const stats::StatsRequest& request) {
+    stats::ReplyCollector collector;
     collecting_ = &collector;
     if (interrupts_ != nullptr) {
         interrupts_->arm();
@@ -266,7 +266,7 @@ ChatSession::StatsOutcome ChatSession::runStats(const StatsRequest& request) {
             if (collector.replies() == before) {
                 notice("/stats: the module did not answer " + request.command +
                        ": it is not a dice command the module reads");
-            } else if (collector.replies() == 1 && !readReply(collector.otherText())) {
+            } else if (collector.replies() == 1 && !stats::readReply(collector.otherText())) {
                 show(targetLabel(target_), "you", collector.otherText(), true);
                 notice("/stats: the module would not roll " + request.command + "; its answer is above");
             } else {

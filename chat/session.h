@@ -9,15 +9,15 @@
 #include <map>
 #include <string>
 
-#include "chat/client_table.h"
+#include "host/client_table.h"
 #include "chat/interrupts.h"
-#include "chat/module_loader.h"
-#include "chat/roll_statistics.h"
+#include "host/module_loader.h"
+#include "stats/roll_statistics.h"
 #include "dice/host_protocol.h"
 
 namespace talorvex::chat {
 
-class ChatSession final : public ClientServices {
+class ChatSession final : public host::ClientServices {
 public:
     static constexpr ConnectionId kConnection = 1;
     static constexpr ClientId kOwnId = 1;
@@ -28,7 +28,7 @@ public:
     // out receives the transcript; render shows markup as bold and colour.
     // interrupts, when given, tells of Ctrl-C: a statistics run then stops
     // and shows what it has.
-    ChatSession(const PluginExports& module, std::FILE* out, bool render, InterruptWatch* interrupts = nullptr);
+    ChatSession(const host::PluginExports& module, std::FILE* out, bool render, InterruptWatch* interrupts = nullptr);
 
     // Shows who the module is, hands it the table, starts it, and brings the
     // connection up.
@@ -46,7 +46,7 @@ public:
     // the replies back and shows the statistics. NotRolled, with a notice,
     // when the module does not answer it with one reply per message;
     // Stopped when Ctrl-C ended it (what was rolled is shown).
-    StatsOutcome runStats(const StatsRequest& request);
+    StatsOutcome runStats(const stats::StatsRequest& request);
 
     // The client's services, as the module reaches them through the table.
     void log(const std::string& message, int level, const std::string& channel, std::uint64_t logId) override;
@@ -67,7 +67,7 @@ private:
     void deliver(const std::string& where, const std::string& who, const std::string& text);
     int terminalWidth() const;
 
-    const PluginExports& module_;
+    const host::PluginExports& module_;
     std::FILE* out_;
     bool render_;
     TargetMode target_ = kTargetChannel;
@@ -79,7 +79,7 @@ private:
     std::string moduleName_;  // as the module calls itself, for "(via NAME)"
     long replies_ = 0;  // sent by the module, so far
     // While statistics are gathered, replies go here instead of the screen.
-    ReplyCollector* collecting_ = nullptr;
+    stats::ReplyCollector* collecting_ = nullptr;
 };
 
 }  // namespace talorvex::chat

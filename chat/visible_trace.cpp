@@ -66,7 +66,7 @@ std::unique_ptr<VisibleTrace> VisibleTrace::start(int terminal, const std::strin
         TALORVEX_CLOSE(terminal);
         return nullptr;
     }
-    auto redirect = StdoutRedirect::toDescriptor(ends[1], name, error);
+    auto redirect = host::StdoutRedirect::toDescriptor(ends[1], name, error);
     if (!redirect) {
         TALORVEX_CLOSE(ends[0]);
         TALORVEX_CLOSE(terminal);
@@ -75,7 +75,7 @@ std::unique_ptr<VisibleTrace> VisibleTrace::start(int terminal, const std::strin
     return std::unique_ptr<VisibleTrace>(new VisibleTrace(std::move(redirect), ends[0], terminal));
 }
 
-VisibleTrace::VisibleTrace(std::unique_ptr<StdoutRedirect> redirect, int pipeOut, int terminal)
+VisibleTrace::VisibleTrace(std::unique_ptr<host::StdoutRedirect> redirect, int pipeOut, int terminal)
     : redirect_(std::move(redirect)), shower_(show, pipeOut, terminal) {}
 
 VisibleTrace::~VisibleTrace() {

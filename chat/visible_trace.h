@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "chat/stdout_redirect.h"
+#include "host/stdout_redirect.h"
 
 namespace talorvex::chat {
 
@@ -23,12 +23,12 @@ public:
     VisibleTrace(const VisibleTrace&) = delete;
     VisibleTrace& operator=(const VisibleTrace&) = delete;
 
-    const StdoutRedirect& redirect() const { return *redirect_; }
+    const host::StdoutRedirect& redirect() const { return *redirect_; }
 
 private:
-    VisibleTrace(std::unique_ptr<StdoutRedirect> redirect, int pipeOut, int terminal);
+    VisibleTrace(std::unique_ptr<host::StdoutRedirect> redirect, int pipeOut, int terminal);
 
-    std::unique_ptr<StdoutRedirect> redirect_;
+    std::unique_ptr<host::StdoutRedirect> redirect_;
     std::thread shower_;
 };
 

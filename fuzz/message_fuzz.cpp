@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "chat/reply_reader.h"
+#include "stats/reply_reader.h"
 #include "dice/limits.h"
 #include "dice/message_handler.h"
 #include "tests/fake_host.h"
@@ -47,7 +47,7 @@ bool isRefusal(const std::string& text) {
 }
 
 void checkReply(const std::string& text) {
-    const auto reply = chat::readReply(text);
+    const auto reply = stats::readReply(text);
     if (!reply) {
         fail("the reply does not read back", text);
     }
@@ -55,13 +55,13 @@ void checkReply(const std::string& text) {
         fail("the head's count differs from the number of faces", text);
     }
     std::int64_t sum = 0;
-    for (const chat::ReadFace& face : reply->faces) {
+    for (const stats::ReadFace& face : reply->faces) {
         if (face.value < 1 || face.value > reply->sides) {
             fail("a face lies outside 1..sides", text);
         }
-        const chat::FaceMark expected = face.value == 1                ? chat::FaceMark::Red
-                                        : face.value == reply->sides ? chat::FaceMark::Green
-                                                                     : chat::FaceMark::None;
+        const stats::FaceMark expected = face.value == 1                ? stats::FaceMark::Red
+                                        : face.value == reply->sides ? stats::FaceMark::Green
+                                                                     : stats::FaceMark::None;
         if (face.mark != expected) {
             fail("a face is marked wrongly", text);
         }

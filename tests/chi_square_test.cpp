@@ -1,10 +1,10 @@
-#include "chat/chi_square.h"
+#include "stats/chi_square.h"
 
 #include <gtest/gtest.h>
 
 #include <numeric>
 
-namespace talorvex::chat {
+namespace talorvex::stats {
 namespace {
 
 TEST(ChiSquareTest, SumDistributionIsExact) {
@@ -42,4 +42,4 @@ TEST(ChiSquareTest, SparseTailsAreMergedBeforeTesting) {
 }
 
 }  // namespace
-}  // namespace talorvex::chat
+}  // namespace talorvex::stats

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "chat/client_table.h"
-#include "chat/module_loader.h"
-#include "chat/stdout_redirect.h"
+#include "host/client_table.h"
+#include "host/module_loader.h"
+#include "host/stdout_redirect.h"
 #include "own_temp_file.h"
 #include "plugin/identity_text.h"
 
-namespace talorvex::chat {
+namespace talorvex::host {
 namespace {
 
 struct Call {
@@ -153,4 +153,4 @@ TEST(EndToEndTest, AHostSessionThroughTheExports) {
 }
 
 }  // namespace
-}  // namespace talorvex::chat
+}  // namespace talorvex::host

@@ -1,8 +1,8 @@
-#include "chat/reply_reader.h"
+#include "stats/reply_reader.h"
 
 #include <gtest/gtest.h>
 
-namespace talorvex::chat {
+namespace talorvex::stats {
 namespace {
 
 TEST(ReplyReaderTest, ReadsEveryPartOfAReply) {
@@ -37,4 +37,4 @@ TEST(ReplyReaderTest, RejectsAnythingElse) {
 }
 
 }  // namespace
-}  // namespace talorvex::chat
+}  // namespace talorvex::stats

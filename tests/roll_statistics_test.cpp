@@ -1,13 +1,13 @@
-#include "chat/roll_statistics.h"
+#include "stats/roll_statistics.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "chat/reply_reader.h"
+#include "stats/reply_reader.h"
 
-namespace talorvex::chat {
+namespace talorvex::stats {
 namespace {
 
 TEST(StatsRequestTest, ReadsACommandAndACount) {
@@ -149,4 +149,4 @@ TEST(RollStatisticsTest, RefusesRepliesToAnotherCommand) {
 }
 
 }  // namespace
-}  // namespace talorvex::chat
+}  // namespace talorvex::stats

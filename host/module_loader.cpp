@@ -1,4 +1,4 @@
-#include "chat/module_loader.h"
+#include "host/module_loader.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -6,7 +6,7 @@
 #include <dlfcn.h>
 #endif
 
-namespace talorvex::chat {
+namespace talorvex::host {
 
 namespace {
 
@@ -83,4 +83,4 @@ std::unique_ptr<LoadedModule> LoadedModule::open(const std::string& path, std::s
 
 LoadedModule::~LoadedModule() { closeLibrary(handle_); }
 
-}  // namespace talorvex::chat
+}  // namespace talorvex::host

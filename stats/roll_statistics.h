@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "chat/reply_reader.h"
+#include "stats/reply_reader.h"
 
-namespace talorvex::chat {
+namespace talorvex::stats {
 
 inline constexpr long kMaxStatsRolls = 10'000'000;
 
@@ -85,4 +85,4 @@ private:
     std::string otherText_;
 };
 
-}  // namespace talorvex::chat
+}  // namespace talorvex::stats

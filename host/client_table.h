@@ -1,4 +1,4 @@
-// The table of host functions this terminal host hands to the module. Five
+// The table of host functions a host of ours hands to the module. Five
 // entries work like a client's; calling any other stops the program with
 // the entry's position, since a module that reaches for it expects services
 // this host does not offer.
@@ -9,7 +9,7 @@
 
 #include "plugin/host_functions.h"
 
-namespace talorvex::chat {
+namespace talorvex::host {
 
 // What the five working entries do, in the host's own terms.
 class ClientServices {
@@ -26,4 +26,4 @@ public:
 // plain C function pointer carries no context of its own.
 HostFunctions makeClientTable(ClientServices& services);
 
-}  // namespace talorvex::chat
+}  // namespace talorvex::host

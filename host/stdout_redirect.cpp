@@ -1,11 +1,11 @@
-#include "chat/stdout_redirect.h"
+#include "host/stdout_redirect.h"
 
 #include <fcntl.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "chat/platform.h"
+#include "host/platform.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -24,7 +24,7 @@
 #define TALORVEX_FDOPEN fdopen
 #endif
 
-namespace talorvex::chat {
+namespace talorvex::host {
 
 namespace {
 
@@ -81,4 +81,4 @@ void StdoutRedirect::restore() {
     saved_ = -1;
 }
 
-}  // namespace talorvex::chat
+}  // namespace talorvex::host

@@ -1,9 +1,9 @@
-#include "chat/chi_square.h"
+#include "stats/chi_square.h"
 
 #include <cmath>
 #include <limits>
 
-namespace talorvex::chat {
+namespace talorvex::stats {
 
 std::optional<std::vector<double>> sumDistribution(int dice, int sides, const std::function<bool()>& stop) {
     const auto width = static_cast<std::size_t>(sides);
@@ -128,4 +128,4 @@ ChiSquare chiSquareTest(const std::vector<double>& observed, const std::vector<d
     return result;
 }
 
-}  // namespace talorvex::chat
+}  // namespace talorvex::stats

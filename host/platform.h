@@ -1,11 +1,12 @@
-// What the terminal host does differently on Linux and on Windows: where the
-// module is, what a terminal is and how wide, the null device, and Ctrl-C.
+// What a host of the module does differently on Linux and on Windows: where
+// the module is, what a terminal is and how wide, the null device, pipes,
+// and Ctrl-C.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
-namespace talorvex::chat {
+namespace talorvex::host {
 
 // The module's file name on this system: talorvex.so or talorvex.dll.
 extern const char* const kModuleFileName;
@@ -48,4 +49,4 @@ void useBinaryMode(std::FILE* stream);
 // only set a flag.
 void catchInterrupts(void (*handler)(int));
 
-}  // namespace talorvex::chat
+}  // namespace talorvex::host

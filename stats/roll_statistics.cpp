@@ -1,4 +1,4 @@
-#include "chat/roll_statistics.h"
+#include "stats/roll_statistics.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "chat/chi_square.h"
+#include "stats/chi_square.h"
 
-namespace talorvex::chat {
+namespace talorvex::stats {
 
 namespace {
 
@@ -280,4 +280,4 @@ std::string RollStatistics::report(const std::string& command, int width, const 
     return text;
 }
 
-}  // namespace talorvex::chat
+}  // namespace talorvex::stats

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-namespace talorvex::chat {
+namespace talorvex::host {
 
 class StdoutRedirect {
 public:
@@ -36,4 +36,4 @@ private:
     int saved_;  // the original standard output; -1 once restored
 };
 
-}  // namespace talorvex::chat
+}  // namespace talorvex::host

@@ -1,4 +1,4 @@
-#include "chat/client_table.h"
+#include "host/client_table.h"
 
 #include <array>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-namespace talorvex::chat {
+namespace talorvex::host {
 
 namespace {
 
@@ -67,4 +67,4 @@ HostFunctions makeClientTable(ClientServices& services) {
     return table;
 }
 
-}  // namespace talorvex::chat
+}  // namespace talorvex::host

@@ -1,4 +1,4 @@
-#include "chat/platform.h"
+#include "host/platform.h"
 
 #include <fcntl.h>
 
@@ -18,7 +18,7 @@
 #include <climits>
 #endif
 
-namespace talorvex::chat {
+namespace talorvex::host {
 
 #if defined(_WIN32)
 
@@ -135,4 +135,4 @@ void waitUntilPipeRead(std::FILE* stream) {
 
 #endif
 
-}  // namespace talorvex::chat
+}  // namespace talorvex::host

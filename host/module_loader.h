@@ -7,7 +7,7 @@
 
 #include "plugin/plugin.h"
 
-namespace talorvex::chat {
+namespace talorvex::host {
 
 // One pointer per entry point, named as in the list of entry points.
 struct PluginExports {
@@ -34,4 +34,4 @@ private:
     PluginExports exports_;
 };
 
-}  // namespace talorvex::chat
+}  // namespace talorvex::host

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace talorvex::chat {
+namespace talorvex::stats {
 
 enum class FaceMark { None, Red, Green };
 
@@ -30,4 +30,4 @@ struct ReadReply {
 
 std::optional<ReadReply> readReply(std::string_view text);
 
-}  // namespace talorvex::chat
+}  // namespace talorvex::stats

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace talorvex::chat {
+namespace talorvex::stats {
 
 // Probabilities of each sum of `dice` fair dice with `sides` sides; element i
 // is the probability of the sum dice + i. stop is asked between dice; when
@@ -38,4 +38,4 @@ struct ChiSquare {
 // the comparison loses (1 when the expected counts were scaled to the total).
 ChiSquare chiSquareTest(const std::vector<double>& observed, const std::vector<double>& expected, int constraints);
 
-}  // namespace talorvex::chat
+}  // namespace talorvex::stats

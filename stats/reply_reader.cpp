@@ -1,8 +1,8 @@
-#include "chat/reply_reader.h"
+#include "stats/reply_reader.h"
 
 #include <charconv>
 
-namespace talorvex::chat {
+namespace talorvex::stats {
 
 namespace {
 
@@ -82,4 +82,4 @@ std::optional<ReadReply> readReply(std::string_view text) {
     return reply;
 }
 
-}  // namespace talorvex::chat
+}  // namespace talorvex::stats
