@@ -3,13 +3,22 @@
 #include <charconv>
 #include <vector>
 
+#include "dice/reply_format.h"
+
 namespace talorvex::chat {
 
 namespace {
 
 struct Colour {
     int red, green, blue;
+    const char* basic = nullptr;  // the basic terminal colour that stands for it, if any
 };
+
+// The module's two face colours get the basic terminal colours, which every
+// terminal shows; any other colour is asked for exactly.
+const char* basicColourFor(std::string_view hex) {
+    return hex == markup::kLowestColour ? "\x1b[31m" : hex == markup::kHighestColour ? "\x1b[32m" : nullptr;
+}
 
 bool parseColour(std::string_view hex, Colour& colour) {
     if (hex.size() != 7 || hex[0] != '#') {
@@ -29,7 +38,7 @@ bool parseColour(std::string_view hex, Colour& colour) {
             return false;
         }
     }
-    colour = {channels[0], channels[1], channels[2]};
+    colour = {channels[0], channels[1], channels[2], basicColourFor(hex)};
     return true;
 }
 
@@ -42,13 +51,9 @@ void appendStyle(std::string& out, int boldDepth, const std::vector<Colour>& col
     if (colours.empty()) {
         return;
     }
-    // The module's two face colours get the basic terminal colours, which
-    // every terminal shows; any other colour is asked for exactly.
     const Colour& c = colours.back();
-    if (c.red == 0xff && c.green == 0 && c.blue == 0) {
-        out += "\x1b[31m";
-    } else if (c.red == 0 && c.green == 0xaa && c.blue == 0) {
-        out += "\x1b[32m";
+    if (c.basic != nullptr) {
+        out += c.basic;
     } else {
         out += "\x1b[38;2;" + std::to_string(c.red) + ";" + std::to_string(c.green) + ";" + std::to_string(c.blue) + "m";
     }

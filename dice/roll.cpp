@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "dice/decimal.h"
+#include "dice/reply_format.h"
 
 namespace talorvex {
 
@@ -14,6 +15,7 @@ namespace {
 
 // The widths of a colour open piece (18) and the close piece (12).
 constexpr std::int32_t kEstimateForMarkedFace = 30;
+static_assert(markup::kLowestFaceOpen.size() + markup::kMarkedFaceClose.size() == kEstimateForMarkedFace);
 
 // The length of a face written in base 10; faces are never below 1 in a
 // roll, but the sign is counted all the same.
@@ -25,6 +27,9 @@ std::size_t digitsOf(std::int32_t face) noexcept {
     }
     return digits;
 }
+
+// Writes the piece at out and returns the end of what it wrote.
+char* put(char* out, std::string_view piece) noexcept { return std::copy(piece.begin(), piece.end(), out); }
 
 void appendNumber(std::string& text, std::int64_t value) {
     char buff[kLongestDecimal];
@@ -94,60 +99,58 @@ RollResult rollDice(const DiceCommand& command, DiceRandom& random, const Trace&
 }
 
 std::string formatReply(const DiceCommand& command, const RollResult& result, const Trace& trace) {
-    constexpr std::string_view kRedOpen = "[COLOR=#ff0000][B]";
-    constexpr std::string_view kGreenOpen = "[COLOR=#00AA00][B]";
-    constexpr std::string_view kMarkClose = "[/B][/COLOR]";
+    using namespace markup;
     const auto markOf = [&](std::int32_t face) {
         // 1 is tested first, so a one-sided die shows red.
-        return face == 1 ? kRedOpen : face == command.DiceSides ? kGreenOpen : std::string_view();
+        return face == 1 ? kLowestFaceOpen : face == command.DiceSides ? kHighestFaceOpen : std::string_view();
     };
 
     // The reply is measured first and written in place: one allocation of
     // exactly its size, whatever the estimate says. The head and the sums
-    // are short; they are put together on the stack.
+    // are short; they are put together on the stack, every piece's length
+    // taken from the piece itself.
     char headText[64];
-    char* headEnd = std::copy_n("[B]{", 4, headText);
+    char* headEnd = put(headText, kHeadOpen);
     headEnd = writeDecimal(headEnd, command.NumOfDice);
-    *headEnd++ = 'D';
+    headEnd = put(headEnd, kDiceLetter);
     headEnd = writeDecimal(headEnd, command.DiceSides);
-    headEnd = std::copy_n("}[/B] = [", 9, headEnd);
+    headEnd = put(headEnd, kHeadClose);
     const std::string_view head(headText, static_cast<std::size_t>(headEnd - headText));
     char tailText[96];
-    char* tailEnd = std::copy_n("] = ", 4, tailText);
+    char* tailEnd = put(tailText, kListClose);
     tailEnd = writeDecimal(tailEnd, result.sum);
     if (command.Modifier != 0) {
-        tailEnd = std::copy_n(command.isNegative ? " - " : " + ", 3, tailEnd);
+        tailEnd = put(tailEnd, command.isNegative ? kMinus : kPlus);
         tailEnd = writeDecimal(tailEnd, command.Modifier);
-        tailEnd = std::copy_n(" = ", 3, tailEnd);
+        tailEnd = put(tailEnd, kEquals);
         tailEnd = writeDecimal(tailEnd, result.sum + result.signedModifier);
     }
     const std::string_view tail(tailText, static_cast<std::size_t>(tailEnd - tailText));
     std::size_t length = head.size() + tail.size();
     for (const std::int32_t face : result.faces) {
-        const std::size_t markup = markOf(face).empty() ? 0 : kRedOpen.size() + kMarkClose.size();
-        length += digitsOf(face) + markup + 2;
+        const std::string_view open = markOf(face);
+        length += digitsOf(face) + kSeparator.size() + open.size() + (open.empty() ? 0 : kMarkedFaceClose.size());
     }
     if (!result.faces.empty()) {
-        length -= 2;  // no separator before the first face
+        length -= kSeparator.size();  // none before the first face
     }
 
     std::string reply(length, '\0');
-    char* out = std::copy(head.begin(), head.end(), reply.data());
+    char* out = put(reply.data(), head);
     bool first = true;
     for (const std::int32_t face : result.faces) {
         if (!first) {
-            *out++ = ',';
-            *out++ = ' ';
+            out = put(out, kSeparator);
         }
         first = false;
         const std::string_view open = markOf(face);
-        out = std::copy(open.begin(), open.end(), out);
+        out = put(out, open);
         out = writeDecimal(out, face);
         if (!open.empty()) {
-            out = std::copy(kMarkClose.begin(), kMarkClose.end(), out);
+            out = put(out, kMarkedFaceClose);
         }
     }
-    std::copy(tail.begin(), tail.end(), out);
+    put(out, tail);
     trace.write(">", std::string_view(reply), "<\n");
     return reply;
 }
@@ -156,9 +159,9 @@ std::string formatRefusal(const ScanResult& scan) {
     using namespace std::string_view_literals;
     std::string reply;
     if (scan.refusal == Refusal::TooManyDice) {
-        reply += "[B]{"sv;
+        reply += markup::kHeadOpen;
         appendNumber(reply, scan.command.NumOfDice);
-        reply += "D"sv;
+        reply += markup::kDiceLetter;
         appendNumber(reply, scan.command.DiceSides);
         reply += "}[/B] = not rolled: at most "sv;
         appendNumber(reply, kMaxDiceCount);

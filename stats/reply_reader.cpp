@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "dice/reply_format.h"
+
 namespace talorvex::stats {
 
 namespace {
@@ -34,15 +36,15 @@ private:
 };
 
 bool readFace(Cursor& cursor, ReadFace& face) {
-    if (cursor.take("[COLOR=#ff0000][B]")) {
+    if (cursor.take(markup::kLowestFaceOpen)) {
         face.mark = FaceMark::Red;
-    } else if (cursor.take("[COLOR=#00AA00][B]")) {
+    } else if (cursor.take(markup::kHighestFaceOpen)) {
         face.mark = FaceMark::Green;
     } else {
         face.mark = FaceMark::None;
         return cursor.number(face.value);
     }
-    return cursor.number(face.value) && cursor.take("[/B][/COLOR]");
+    return cursor.number(face.value) && cursor.take(markup::kMarkedFaceClose);
 }
 
 }  // namespace
@@ -50,8 +52,8 @@ bool readFace(Cursor& cursor, ReadFace& face) {
 std::optional<ReadReply> readReply(std::string_view text) {
     Cursor cursor(text);
     ReadReply reply;
-    if (!cursor.take("[B]{") || !cursor.number(reply.count) || !cursor.take("D") || !cursor.number(reply.sides) ||
-        !cursor.take("}[/B] = [")) {
+    if (!cursor.take(markup::kHeadOpen) || !cursor.number(reply.count) || !cursor.take(markup::kDiceLetter) ||
+        !cursor.number(reply.sides) || !cursor.take(markup::kHeadClose)) {
         return std::nullopt;
     }
     do {
@@ -60,19 +62,19 @@ std::optional<ReadReply> readReply(std::string_view text) {
             return std::nullopt;
         }
         reply.faces.push_back(face);
-    } while (cursor.take(", "));
-    if (!cursor.take("] = ") || !cursor.number(reply.sum)) {
+    } while (cursor.take(markup::kSeparator));
+    if (!cursor.take(markup::kListClose) || !cursor.number(reply.sum)) {
         return std::nullopt;
     }
     reply.total = reply.sum;
     if (!cursor.done()) {
         reply.hasModifier = true;
-        if (cursor.take(" - ")) {
+        if (cursor.take(markup::kMinus)) {
             reply.modifierNegative = true;
-        } else if (!cursor.take(" + ")) {
+        } else if (!cursor.take(markup::kPlus)) {
             return std::nullopt;
         }
-        if (!cursor.number(reply.modifier) || !cursor.take(" = ") || !cursor.number(reply.total)) {
+        if (!cursor.number(reply.modifier) || !cursor.take(markup::kEquals) || !cursor.number(reply.total)) {
             return std::nullopt;
         }
     }

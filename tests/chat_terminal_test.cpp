@@ -111,7 +111,14 @@ public:
         while (readSome(20000)) {
         }
         int status = 0;
-        exited_ = waitpid(pid_, &status, 0) == pid_;
+        // Silent for 20 s and not ending within 5 more: it will not end by
+        // itself (the destructor kills it).
+        for (int wait = 0; wait < 500 && !exited_; ++wait) {
+            exited_ = waitpid(pid_, &status, WNOHANG) == pid_;
+            if (!exited_) {
+                usleep(10000);
+            }
+        }
         return exited_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
@@ -202,6 +209,8 @@ TEST(ChatTerminalTest, AnyLanguageIsTypedEditedAndSent) {
     terminal.type(kLeft);
     terminal.type("\x7f\r");
     ASSERT_TRUE(terminal.waitFor("(via Talorvex): [B]{1D6}[/B] = [")) << terminal.screen();
+    ASSERT_TRUE(terminal.waitFor("[channel] Jos\xc3\xa9> ")) << terminal.screen();
+    ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
     terminal.type("\x04");
     EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();
     EXPECT_NE(readFile(tracePath).find("PLUGIN: onTextMessageEvent 1 2 2 Jos\xc3\xa9 (1d6) \xc2\xa1o\xc3\xa9! 0\n"),
