@@ -26,13 +26,4 @@ enum TargetMode : std::uint16_t {
 // The connection status at which a connection is up and the greeting is sent.
 inline constexpr int kConnectionEstablished = 4;
 
-// The host's table of services: this many pointer-sized entries, of which
-// the module calls the five at these positions.
-inline constexpr std::size_t kHostFunctionCount = 171;
-inline constexpr std::size_t kHostLogPosition = 5;
-inline constexpr std::size_t kHostSendPrivateTextPosition = 49;
-inline constexpr std::size_t kHostSendChannelTextPosition = 50;
-inline constexpr std::size_t kHostSendServerTextPosition = 51;
-inline constexpr std::size_t kHostGetOwnClientIdPosition = 64;
-
 }  // namespace talorvex

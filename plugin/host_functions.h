@@ -8,6 +8,19 @@
 
 #include "dice/host_protocol.h"
 
+namespace talorvex {
+
+// The host's table of services: this many pointer-sized entries, of which
+// the module calls the five at these positions.
+inline constexpr std::size_t kHostFunctionCount = 171;
+inline constexpr std::size_t kHostLogPosition = 5;
+inline constexpr std::size_t kHostSendPrivateTextPosition = 49;
+inline constexpr std::size_t kHostSendChannelTextPosition = 50;
+inline constexpr std::size_t kHostSendServerTextPosition = 51;
+inline constexpr std::size_t kHostGetOwnClientIdPosition = 64;
+
+}  // namespace talorvex
+
 extern "C" {
 
 using TalorvexHostLog = unsigned int (*)(const char* message, int level, const char* channel, std::uint64_t logId);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "fake_host.h"
@@ -107,52 +108,49 @@ TEST_F(MessageHandlerTest, RefusalsAreAnsweredTheWayTheMessageCameAndEndTheMessa
     EXPECT_EQ(host_.calls.back().text, "[B]{1D6}[/B] = [5] = 5");
 }
 
-TEST_F(MessageHandlerTest, RefusalsFollowTheRoutingRulesOfReplies) {
-    host_.failSends = true;
-    send(kTargetServer, "(1001d6)");
-    host_.failSends = false;
-    host_.failOwnId = true;
-    send(kTargetPrivate, "(1001d6)");
-    const std::vector<HostCall> expected{
-        {HostCallKind::SendServer, kConnection, "[B]{1001D6}[/B] = not rolled: at most 1000 dice", 0},
-        {HostCallKind::Log, kConnection, "Error requesting send text message to channel", 0},
-        {HostCallKind::GetOwnClientId, kConnection, "", 0},
-        {HostCallKind::Log, kConnection, "Error querying own client id", 0},
+// Host failures, for replies and refusals alike: a failed send is logged
+// and the message goes on; a failed own-id query ends the whole message.
+TEST_F(MessageHandlerTest, HostFailuresAreLoggedOnTheMessagesPath) {
+    struct Case {
+        std::uint16_t targetMode;
+        const char* message;
+        bool failSends, failOwnId;
+        std::vector<HostCall> expected;
     };
-    EXPECT_EQ(host_.calls, expected) << host_;
-}
-
-TEST_F(MessageHandlerTest, FailedSendsAreLoggedAndTheMessageGoesOn) {
-    host_.failSends = true;
-    send(kTargetChannel, "(1d6)(1d6)");
-    send(kTargetServer, "(1d6)");
-    send(kTargetPrivate, "(1d6)");
-    const auto logs = [&] {
-        std::vector<std::string> lines;
-        for (const HostCall& call : host_.calls) {
-            if (call.kind == HostCallKind::Log) {
-                EXPECT_EQ(call.connectionId, kConnection);
-                lines.push_back(call.text);
-            }
+    const std::string two = "[B]{1D6}[/B] = [2] = 2";
+    const std::string refusal = "[B]{1001D6}[/B] = not rolled: at most 1000 dice";
+    const HostCall channelLog{HostCallKind::Log, kConnection, "Error requesting send text message to channel", 0};
+    const HostCall privateLog{HostCallKind::Log, kConnection, "Error requesting send text message", 0};
+    const HostCall ownIdFailed{HostCallKind::GetOwnClientId, kConnection, "", 0};
+    const HostCall ownIdLog{HostCallKind::Log, kConnection, "Error querying own client id", 0};
+    const Case cases[] = {
+        {kTargetChannel, "(1d6)(1d1)", true, false,
+         {{HostCallKind::SendChannel, kConnection, two, kSender}, channelLog,
+          {HostCallKind::SendChannel, kConnection, "[B]{1D1}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR]] = 1", kSender},
+          channelLog}},
+        // The server's failure has the channel's text.
+        {kTargetServer, "(1001d6)", true, false, {{HostCallKind::SendServer, kConnection, refusal, 0}, channelLog}},
+        {kTargetPrivate, "(1d1)", true, false,
+         {{HostCallKind::GetOwnClientId, kConnection, "", 7},
+          {HostCallKind::SendPrivate, kConnection, "[B]{1D1}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR]] = 1", kSender},
+          privateLog}},
+        {kTargetPrivate, "(1d6)(1d6)", false, true, {ownIdFailed, ownIdLog}},
+        {kTargetPrivate, "(1001d6)", false, true, {ownIdFailed, ownIdLog}},
+    };
+    for (const Case& c : cases) {
+        random_ = DiceRandom(1);
+        random_.uniformInt(0, 99);
+        host_.calls.clear();
+        host_.failSends = c.failSends;
+        host_.failOwnId = c.failOwnId;
+        testing::TraceCapture trace;
+        const TextMessage event{kConnection, c.targetMode, 9, kSender, "alice", "uid", c.message, 0};
+        handleTextMessage(event, random_, host_, trace.trace());
+        EXPECT_EQ(host_.calls, c.expected) << c.message << "\n" << host_;
+        if (c.failOwnId) {
+            EXPECT_EQ(trace.text().find("More!"), std::string::npos) << c.message;
         }
-        return lines;
-    }();
-    EXPECT_EQ(logs, (std::vector<std::string>{"Error requesting send text message to channel",
-                                              "Error requesting send text message to channel",
-                                              "Error requesting send text message to channel",
-                                              "Error requesting send text message"}))
-        << host_;
-}
-
-TEST_F(MessageHandlerTest, FailedOwnIdQueryEndsTheWholeMessage) {
-    host_.failOwnId = true;
-    send(kTargetPrivate, "(1d6)(1d6)");
-    const std::vector<HostCall> expected{
-        {HostCallKind::GetOwnClientId, kConnection, "", 0},
-        {HostCallKind::Log, kConnection, "Error querying own client id", 0},
-    };
-    EXPECT_EQ(host_.calls, expected) << host_;
-    EXPECT_EQ(trace_.text().find("More!"), std::string::npos);
+    }
 }
 
 TEST_F(MessageHandlerTest, NullNameIsTracedAsEmpty) {
@@ -204,6 +202,92 @@ TEST_F(MessageHandlerTest, RepliesToOneMessageStopAtTheirByteBudget) {
         EXPECT_TRUE(trace.text().ends_with("<\nNot taken up: the replies to one message stop at 65536 bytes\n"))
             << c.message;
     }
+}
+
+// The whole trace of a message, line by line: every line the handler, the
+// scanner and the roller write, in order.
+TEST_F(MessageHandlerTest, TracesAMessageWhole) {
+    send(kTargetChannel, "(2d6-1)(1d1)x");
+    EXPECT_EQ(trace_.text(),
+              "PLUGIN: onTextMessageEvent 4294967297 2 42 alice (2d6-1)(1d1)x 0\n"
+              "pos: 1, is: 2 or 50\n"
+              "Found a number: 2, CurrentNumber: 0\n"
+              "After adding: 2\n"
+              "pos: 2, is: d or 100\n"
+              "Found a D\n"
+              "pos: 3, is: 6 or 54\n"
+              "Found a number: 6, CurrentNumber: 0\n"
+              "After adding: 6\n"
+              "pos: 4, is: - or 45\n"
+              "pos: 5, is: 1 or 49\n"
+              "Found a number: 1, CurrentNumber: 0\n"
+              "After adding: 1\n"
+              "pos: 6, is: ) or 41\n"
+              "Dice: 2 D 6 -1\n"
+              "2, 2\n"
+              "5, 7\n"
+              "ResultsSize: 36\n"
+              ">[B]{2D6}[/B] = [2, 5] = 7 - 1 = 6<\n"
+              "More!PLUGIN: onTextMessageEvent 4294967297 2 42 alice (1d1)x 0\n"
+              "pos: 1, is: 1 or 49\n"
+              "Found a number: 1, CurrentNumber: 0\n"
+              "After adding: 1\n"
+              "pos: 2, is: d or 100\n"
+              "Found a D\n"
+              "pos: 3, is: 1 or 49\n"
+              "Found a number: 1, CurrentNumber: 0\n"
+              "After adding: 1\n"
+              "pos: 4, is: ) or 41\n"
+              "Dice: 1 D 1 0\n"
+              "1, 1\n"
+              "ResultsSize: 57\n"
+              ">[B]{1D1}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR]] = 1<\n"
+              "More!PLUGIN: onTextMessageEvent 4294967297 2 42 alice x 0\n");
+}
+
+// Lines and pieces longer than the trace's buffer (a long message, a long
+// reply) reach the trace whole, in order with the rest.
+TEST_F(MessageHandlerTest, TracesAMessageLongerThanTheTraceBufferWhole) {
+    const std::string tail(9000, 'x');
+    const std::string message = "(300d1)" + tail;
+    send(kTargetServer, message.c_str());
+
+    std::string reply = "[B]{300D1}[/B] = [";
+    for (int die = 1; die <= 300; ++die) {
+        reply += die == 1 ? "" : ", ";
+        reply += "[COLOR=#ff0000][B]1[/B][/COLOR]";
+    }
+    reply += "] = 300";
+    std::string expected = "PLUGIN: onTextMessageEvent 4294967297 3 42 alice " + message + " 0\n"
+                           "pos: 1, is: 3 or 51\n"
+                           "Found a number: 3, CurrentNumber: 0\n"
+                           "After adding: 3\n"
+                           "pos: 2, is: 0 or 48\n"
+                           "Found a number: 0, CurrentNumber: 3\n"
+                           "After adding: 30\n"
+                           "pos: 3, is: 0 or 48\n"
+                           "Found a number: 0, CurrentNumber: 30\n"
+                           "After adding: 300\n"
+                           "pos: 4, is: d or 100\n"
+                           "Found a D\n"
+                           "pos: 5, is: 1 or 49\n"
+                           "Found a number: 1, CurrentNumber: 0\n"
+                           "After adding: 1\n"
+                           "pos: 6, is: ) or 41\n"
+                           "Dice: 300 D 1 0\n";
+    for (int sum = 1; sum <= 300; ++sum) {
+        expected += "1, " + std::to_string(sum) + "\n";
+    }
+    // 27 from the scan, and 2 + 30 for each marked face.
+    expected += "ResultsSize: 9627\n>" + reply + "<\nMore!PLUGIN: onTextMessageEvent 4294967297 3 42 alice " + tail +
+                " 0\n";
+    ASSERT_GT(reply.size(), 8192u);
+    const std::string trace = trace_.text();
+    EXPECT_EQ(trace.size(), expected.size());
+    EXPECT_TRUE(trace == expected) << "first difference at byte "
+                                   << std::mismatch(trace.begin(), trace.end(), expected.begin(), expected.end())
+                                              .first -
+                                          trace.begin();
 }
 
 TEST_F(MessageHandlerTest, ALongChainCostsWorkAndTraceInProportionToItsLength) {

@@ -158,8 +158,26 @@ TEST(ScannerTraceTest, RefusalsSayWhyAndStopTheScan) {
 
     testing::TraceCapture tooMany;
     scanDiceCommand("(1001d6)(1d6)", tooMany.trace());
-    EXPECT_TRUE(tooMany.text().ends_with("pos: 7, is: ) or 41\nRefused: 1001 dice asked for, at most 1000 are rolled\n"))
-        << tooMany.text();
+    EXPECT_EQ(tooMany.text(),
+              "pos: 1, is: 1 or 49\n"
+              "Found a number: 1, CurrentNumber: 0\n"
+              "After adding: 1\n"
+              "pos: 2, is: 0 or 48\n"
+              "Found a number: 0, CurrentNumber: 1\n"
+              "After adding: 10\n"
+              "pos: 3, is: 0 or 48\n"
+              "Found a number: 0, CurrentNumber: 10\n"
+              "After adding: 100\n"
+              "pos: 4, is: 1 or 49\n"
+              "Found a number: 1, CurrentNumber: 100\n"
+              "After adding: 1001\n"
+              "pos: 5, is: d or 100\n"
+              "Found a D\n"
+              "pos: 6, is: 6 or 54\n"
+              "Found a number: 6, CurrentNumber: 0\n"
+              "After adding: 6\n"
+              "pos: 7, is: ) or 41\n"
+              "Refused: 1001 dice asked for, at most 1000 are rolled\n");
 }
 
 }  // namespace

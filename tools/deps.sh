@@ -5,8 +5,10 @@
 TALORVEX_CHAT_PACKAGES=(cmake ninja-build g++ libedit-dev)
 # The native configuration builds the tests and the benchmarks too.
 TALORVEX_BENCH_PACKAGES=("${TALORVEX_CHAT_PACKAGES[@]}" googletest libgtest-dev libbenchmark-dev)
-# The clang build of the fuzz targets.
-TALORVEX_FUZZ_PACKAGES=(cmake ninja-build clang-14 libclang-rt-14-dev)
+# The clang build of the fuzz targets, of the version the fuzz preset names.
+talorvex_clang_version="$(sed -n 's/.*"CMAKE_CXX_COMPILER": "clang++-\([0-9]*\)".*/\1/p' \
+  "$(dirname "${BASH_SOURCE[0]}")/../CMakePresets.json")"
+TALORVEX_FUZZ_PACKAGES=(cmake ninja-build "clang-$talorvex_clang_version" "libclang-rt-$talorvex_clang_version-dev")
 # What users download: both Windows DLLs and programs, zipped.
 TALORVEX_RELEASE_PACKAGES=(cmake ninja-build g++-mingw-w64-i686 g++-mingw-w64-x86-64 zip)
 # Everything the whole test run needs: the native build, the 32-bit build
