@@ -18,8 +18,8 @@ void* allocate(std::size_t size) {
         throw std::bad_alloc();
     }
     g_allocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t live = g_liveBytes.fetch_add(malloc_usable_size(block), std::memory_order_relaxed) +
-                             malloc_usable_size(block);
+    const std::size_t live =
+        g_liveBytes.fetch_add(malloc_usable_size(block), std::memory_order_relaxed) + malloc_usable_size(block);
     std::size_t peak = g_peakBytes.load(std::memory_order_relaxed);
     while (live > peak && !g_peakBytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
     }
@@ -44,9 +44,7 @@ void operator delete[](void* block, std::size_t) noexcept { release(block); }
 
 namespace talorvex::bench {
 
-HeapCounts heapCounts() {
-    return {g_allocations.load(), g_liveBytes.load(), g_peakBytes.load()};
-}
+HeapCounts heapCounts() { return {g_allocations.load(), g_liveBytes.load(), g_peakBytes.load()}; }
 
 void resetHeapPeak() { g_peakBytes.store(g_liveBytes.load()); }
 

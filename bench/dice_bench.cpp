@@ -14,12 +14,12 @@
 #include <string_view>
 
 #include "bench/accepting_host.h"
-#include "host/module_loader.h"
-#include "host/platform.h"
-#include "host/stdout_redirect.h"
 #include "dice/message_handler.h"
 #include "dice/roll.h"
 #include "dice/scanner.h"
+#include "host/module_loader.h"
+#include "host/platform.h"
+#include "host/stdout_redirect.h"
 
 namespace {
 
@@ -234,7 +234,6 @@ int main(int argc, char** argv) {
     reporter.SetErrorStream(&report);
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-
     discard->restore();
     std::cout << report.str();
 
@@ -258,9 +257,10 @@ int main(int argc, char** argv) {
     if (ns.count("BM_ChannelMessage_Export") != 0 && ns.count("BM_ChannelMessage_NoTrace") != 0) {
         const double whole = ns["BM_ChannelMessage_Export"];
         const double withoutTrace = ns["BM_ChannelMessage_NoTrace"];
-        std::printf("   (3d6+4) without the trace, called directly: %.1f ns, so the trace and the export take %.0f%% "
-                    "of a message\n",
-                    withoutTrace, 100.0 * (whole - withoutTrace) / whole);
+        std::printf(
+            "   (3d6+4) without the trace, called directly: %.1f ns, so the trace and the export take %.0f%% "
+            "of a message\n",
+            withoutTrace, 100.0 * (whole - withoutTrace) / whole);
     }
     return 0;
 }

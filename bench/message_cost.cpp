@@ -56,8 +56,8 @@ std::string shaped(int shape, std::size_t size) {
     }
 }
 
-const char* const kShapes[] = {"back-to-back (1000d2147483647)", "back-to-back (1d1)", "digits after (",
-                               "( repeated", "random bytes after ("};
+const char* const kShapes[] = {"back-to-back (1000d2147483647)", "back-to-back (1d1)", "digits after (", "( repeated",
+                               "random bytes after ("};
 
 // Allocations made by count calls of what, measured by the counting heap.
 template <class Work>

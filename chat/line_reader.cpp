@@ -142,8 +142,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<LineReader> makeLineReader(std::FILE* in, std::FILE* transcript, bool terminalIn,
-                                           bool terminalOut) {
+std::unique_ptr<LineReader> makeLineReader(std::FILE* in, std::FILE* transcript, bool terminalIn, bool terminalOut) {
 #if defined(TALORVEX_LINE_EDITING)
     // A person types, whatever the transcript goes to (`| tee log`): the
     // line is edited on the terminal, which is the transcript's own stream,
@@ -162,7 +161,9 @@ std::unique_ptr<LineReader> makeLineReader(std::FILE* in, std::FILE* transcript,
 #endif
     // A person typing into a piped transcript still gets a prompt, on the
     // terminal rather than in the transcript.
-    return std::make_unique<PlainLineReader>(!terminalIn ? nullptr : terminalOut ? transcript : stderr,
+    return std::make_unique<PlainLineReader>(!terminalIn   ? nullptr
+                                             : terminalOut ? transcript
+                                                           : stderr,
                                              terminalIn && terminalOut);
 }
 

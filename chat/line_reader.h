@@ -30,7 +30,6 @@ public:
 // the transcript's terminal, or on standard error's when the transcript goes
 // elsewhere); otherwise plain lines, with a prompt when input is a terminal
 // (on standard error when the transcript goes elsewhere).
-std::unique_ptr<LineReader> makeLineReader(std::FILE* in, std::FILE* transcript, bool terminalIn,
-                                           bool terminalOut);
+std::unique_ptr<LineReader> makeLineReader(std::FILE* in, std::FILE* transcript, bool terminalIn, bool terminalOut);
 
 }  // namespace talorvex::chat

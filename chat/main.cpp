@@ -11,12 +11,12 @@
 
 #include "chat/interrupts.h"
 #include "chat/line_reader.h"
-#include "host/module_loader.h"
 #include "chat/options.h"
-#include "host/platform.h"
 #include "chat/session.h"
-#include "host/stdout_redirect.h"
 #include "chat/visible_trace.h"
+#include "host/module_loader.h"
+#include "host/platform.h"
+#include "host/stdout_redirect.h"
 
 namespace {
 

@@ -55,7 +55,8 @@ void appendStyle(std::string& out, int boldDepth, const std::vector<Colour>& col
     if (c.basic != nullptr) {
         out += c.basic;
     } else {
-        out += "\x1b[38;2;" + std::to_string(c.red) + ";" + std::to_string(c.green) + ";" + std::to_string(c.blue) + "m";
+        out +=
+            "\x1b[38;2;" + std::to_string(c.red) + ";" + std::to_string(c.green) + ";" + std::to_string(c.blue) + "m";
     }
 }
 

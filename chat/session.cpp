@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "chat/display.h"
+#include "chat/visible_text.h"
 #include "host/platform.h"
 #include "stats/reply_reader.h"
-#include "chat/visible_text.h"
 
 namespace talorvex::chat {
 
@@ -115,8 +115,8 @@ void ChatSession::sendMessage(const std::string& text, bool echo) {
         show(targetLabel(target_), target_ == kTargetPrivate ? senderName_ + " -> you" : senderName_, text, false);
     }
     const std::uint16_t toId = target_ == kTargetPrivate ? kOwnId : 0;
-    module_.onTextMessageEvent(kConnection, target_, toId, senderId_,
-                               senderName_.c_str(), ("uid-" + senderName_).c_str(), text.c_str(), 0);
+    module_.onTextMessageEvent(kConnection, target_, toId, senderId_, senderName_.c_str(),
+                               ("uid-" + senderName_).c_str(), text.c_str(), 0);
 }
 
 void ChatSession::handleCommand(const std::string& line) {
@@ -294,8 +294,7 @@ ChatSession::StatsOutcome ChatSession::runStats(const stats::StatsRequest& reque
     }
     bool reportStopped = false;
     const auto stopReport = [&] { return reportStopped = reportStopped || interrupted(); };
-    std::fputs(collector.statistics().report(visibleText(request.command), terminalWidth(), stopReport).c_str(),
-               out_);
+    std::fputs(collector.statistics().report(visibleText(request.command), terminalWidth(), stopReport).c_str(), out_);
     return finished(stoppedEarly || reportStopped ? StatsOutcome::Stopped : StatsOutcome::Shown);
 }
 

@@ -9,11 +9,11 @@
 #include <map>
 #include <string>
 
-#include "host/client_table.h"
 #include "chat/interrupts.h"
+#include "dice/host_protocol.h"
+#include "host/client_table.h"
 #include "host/module_loader.h"
 #include "stats/roll_statistics.h"
-#include "dice/host_protocol.h"
 
 namespace talorvex::chat {
 
@@ -77,7 +77,7 @@ private:
     bool quit_ = false;
     InterruptWatch* interrupts_;
     std::string moduleName_;  // as the module calls itself, for "(via NAME)"
-    long replies_ = 0;  // sent by the module, so far
+    long replies_ = 0;        // sent by the module, so far
     // While statistics are gathered, replies go here instead of the screen.
     stats::ReplyCollector* collecting_ = nullptr;
 };

@@ -106,7 +106,10 @@ std::size_t unfinishedTail(std::string_view text) {
         if ((byte & 0xc0) == 0x80) {
             continue;  // a continuation byte: look further back for its lead
         }
-        const std::size_t needed = (byte & 0xe0) == 0xc0 ? 2 : (byte & 0xf0) == 0xe0 ? 3 : (byte & 0xf8) == 0xf0 ? 4 : 1;
+        const std::size_t needed = (byte & 0xe0) == 0xc0   ? 2
+                                   : (byte & 0xf0) == 0xe0 ? 3
+                                   : (byte & 0xf8) == 0xf0 ? 4
+                                                           : 1;
         return needed > tail ? tail : 0;
     }
     return 0;

@@ -42,8 +42,7 @@ bool routeReply(const TextMessage& event, const std::string& reply, HostApi& hos
             host.log("Error requesting send text message to channel", event.connectionId);
         }
         return true;
-    default:
-        return true;
+    default: return true;
     }
 }
 
@@ -83,8 +82,7 @@ void handleTextMessage(const TextMessage& event, DiceRandom& random, HostApi& ho
         const RollResult roll = rollDice(scan.command, random, trace);
         const std::string reply = formatReply(scan.command, roll, trace);
         if (replies != 0 && reply.size() > kMaxReplyBytesPerMessage - replyBytes) {
-            trace.write("Not taken up: the replies to one message stop at ", kMaxReplyBytesPerMessage,
-                        " bytes\n");
+            trace.write("Not taken up: the replies to one message stop at ", kMaxReplyBytesPerMessage, " bytes\n");
             return;
         }
         replyBytes += reply.size();

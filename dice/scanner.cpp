@@ -14,9 +14,8 @@ constexpr std::int32_t kEstimateForDigit = 1;
 // The estimate grows with the message, not with the reply, so a long enough
 // message could push it past 32 bits; it stops at the top instead.
 void addToEstimate(std::int32_t& estimate, std::int32_t amount) noexcept {
-    estimate = estimate > std::numeric_limits<std::int32_t>::max() - amount
-                   ? std::numeric_limits<std::int32_t>::max()
-                   : estimate + amount;
+    estimate = estimate > std::numeric_limits<std::int32_t>::max() - amount ? std::numeric_limits<std::int32_t>::max()
+                                                                            : estimate + amount;
 }
 
 }  // namespace

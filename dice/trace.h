@@ -13,8 +13,8 @@
 #pragma once
 
 #include <concepts>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -69,11 +69,15 @@ private:
     static constexpr std::size_t kCapacity = 8192;
 
     template <std::size_t N>
-    static constexpr std::size_t longestText(const char (&)[N]) noexcept { return N - 1; }
+    static constexpr std::size_t longestText(const char (&)[N]) noexcept {
+        return N - 1;
+    }
     static std::size_t longestText(std::string_view text) noexcept { return text.size(); }
     static constexpr std::size_t longestText(TraceByte) noexcept { return 1; }
     template <TraceNumber Number>
-    static constexpr std::size_t longestText(Number) noexcept { return static_cast<std::size_t>(kLongestDecimal); }
+    static constexpr std::size_t longestText(Number) noexcept {
+        return static_cast<std::size_t>(kLongestDecimal);
+    }
 
     template <std::size_t N>
     static char* put(char* out, const char (&literal)[N]) noexcept {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "stats/reply_reader.h"
 #include "dice/limits.h"
 #include "dice/message_handler.h"
+#include "stats/reply_reader.h"
 #include "tests/fake_host.h"
 
 namespace {
@@ -59,9 +59,9 @@ void checkReply(const std::string& text) {
         if (face.value < 1 || face.value > reply->sides) {
             fail("a face lies outside 1..sides", text);
         }
-        const stats::FaceMark expected = face.value == 1                ? stats::FaceMark::Red
-                                        : face.value == reply->sides ? stats::FaceMark::Green
-                                                                     : stats::FaceMark::None;
+        const stats::FaceMark expected = face.value == 1              ? stats::FaceMark::Red
+                                         : face.value == reply->sides ? stats::FaceMark::Green
+                                                                      : stats::FaceMark::None;
         if (face.mark != expected) {
             fail("a face is marked wrongly", text);
         }

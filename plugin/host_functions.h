@@ -41,8 +41,8 @@ struct HostFunctions {
     TalorvexHostSendPrivateText hostSendPrivateText;
     TalorvexHostSendChannelText hostSendChannelText;
     TalorvexHostSendServerText hostSendServerText;
-    TalorvexHostUnused beforeGetOwnClientId[talorvex::kHostGetOwnClientIdPosition -
-                                            talorvex::kHostSendServerTextPosition - 1];
+    TalorvexHostUnused
+        beforeGetOwnClientId[talorvex::kHostGetOwnClientIdPosition - talorvex::kHostSendServerTextPosition - 1];
     TalorvexHostGetOwnClientId hostGetOwnClientId;
     TalorvexHostUnused afterGetOwnClientId[talorvex::kHostFunctionCount - talorvex::kHostGetOwnClientIdPosition - 1];
 };

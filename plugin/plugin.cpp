@@ -53,9 +53,7 @@ int ts3plugin_offersConfigure() {
     return 0;
 }
 
-void ts3plugin_configure(void* /*handle*/, void* /*parentWindow*/) {
-    traceLine("PLUGIN: configure\n");
-}
+void ts3plugin_configure(void* /*handle*/, void* /*parentWindow*/) { traceLine("PLUGIN: configure\n"); }
 
 void ts3plugin_onConnectStatusChangeEvent(std::uint64_t connectionId, int newStatus) {
     try {
@@ -76,7 +74,7 @@ int ts3plugin_onTextMessageEvent(std::uint64_t connectionId, std::uint16_t targe
         talorvex::TraceBuffer buffer(stdout);
         const talorvex::Trace trace(buffer);
         talorvex::TableHost host(g_hostFunctions, trace);
-        const talorvex::TextMessage event{connectionId, targetMode, toId,    fromId,
+        const talorvex::TextMessage event{connectionId, targetMode,   toId,    fromId,
                                           fromName,     fromUniqueId, message, ignoredFlag};
         talorvex::handleTextMessage(event, g_diceRandom, host, trace);
     } catch (...) {

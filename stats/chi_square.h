@@ -12,8 +12,8 @@ namespace talorvex::stats {
 // Probabilities of each sum of `dice` fair dice with `sides` sides; element i
 // is the probability of the sum dice + i. stop is asked between dice; when
 // it says yes, there is no result.
-std::optional<std::vector<double>> sumDistribution(int dice, int sides,
-                                                   const std::function<bool()>& stop = [] { return false; });
+std::optional<std::vector<double>> sumDistribution(
+    int dice, int sides, const std::function<bool()>& stop = [] { return false; });
 
 // The steps sumDistribution takes: it grows with the square of the dice.
 double sumDistributionWork(std::int64_t dice, std::int64_t sides);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdarg>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 
 #include "stats/chi_square.h"
@@ -162,10 +162,11 @@ std::string RollStatistics::facesReport(int width, Test& test) const {
         text += format("  (%lld faces a die: too many to list)\n", static_cast<long long>(sides_));
     }
     if (expected < kLeastExpectedPerBin) {
-        return text + format("Faces not tested: each face needs at least %.0f expected rolls, so at least %lld "
-                             "rolls.\n",
-                             kLeastExpectedPerBin,
-                             static_cast<long long>(std::ceil(kLeastExpectedPerBin * static_cast<double>(sides_))));
+        return text + format(
+                          "Faces not tested: each face needs at least %.0f expected rolls, so at least %lld "
+                          "rolls.\n",
+                          kLeastExpectedPerBin,
+                          static_cast<long long>(std::ceil(kLeastExpectedPerBin * static_cast<double>(sides_))));
     }
     // Each die is its own test; their statistics and degrees of freedom add.
     ChiSquare all;
@@ -266,16 +267,17 @@ std::string RollStatistics::report(const std::string& command, int width, const 
     // Each test flags fair dice in 1% of runs, so two tests about one run in
     // 50. One die has only one: its faces are its totals.
     const bool oneTest = !faces.made || !totals.made;
-    const char* onlyOne = count_ == 1      ? ""
+    const char* onlyOne = count_ == 1    ? ""
                           : !faces.made  ? " (only the totals could be tested)"
                           : !totals.made ? " (only the faces could be tested)"
                                          : "";
     if (fair) {
         text += format("Verdict: at the 1%% level, nothing here suggests the dice are unfair%s.\n", onlyOne);
     } else {
-        text += format("Verdict: at the 1%% level, these rolls are unlikely from fair dice%s (fair dice end here "
-                       "in about one run in %d; roll again to see).\n",
-                       onlyOne, oneTest ? 100 : 50);
+        text += format(
+            "Verdict: at the 1%% level, these rolls are unlikely from fair dice%s (fair dice end here "
+            "in about one run in %d; roll again to see).\n",
+            onlyOne, oneTest ? 100 : 50);
     }
     return text;
 }

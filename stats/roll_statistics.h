@@ -41,8 +41,8 @@ public:
     // The report for a terminal of the given width. stop is asked while the
     // exact chances of the totals are worked out; when it says yes, the
     // totals are reported as not tested.
-    std::string report(const std::string& command, int width,
-                       const std::function<bool()>& stop = [] { return false; }) const;
+    std::string report(
+        const std::string& command, int width, const std::function<bool()>& stop = [] { return false; }) const;
 
 private:
     // A chi-square test of the rolls, if there were enough of them to make it.

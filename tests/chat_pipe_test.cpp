@@ -74,8 +74,9 @@ ChatRun runChat(const std::string& arguments, const std::string& input, const st
 
 TEST(ChatPipeTest, AScriptedSessionInRawMode) {
     const std::string tracePath = ownTempFile("trace.txt");
-    const ChatRun run = runChat("--raw --module " + quoted(TALORVEX_MODULE_PATH) + " --trace " + quoted(tracePath),
-                            "(1d1+2)\n/private\n(2d1)\n/nick alice\n/server\n(1d1)(1d1)\n/bogus\nhello\n/quit\n(1d1)\n");
+    const ChatRun run =
+        runChat("--raw --module " + quoted(TALORVEX_MODULE_PATH) + " --trace " + quoted(tracePath),
+                "(1d1+2)\n/private\n(2d1)\n/nick alice\n/server\n(1d1)(1d1)\n/bogus\nhello\n/quit\n(1d1)\n");
     EXPECT_EQ(run.status, 0) << run.output;
     const char* expectedLines[] = {
         "Loaded Talorvex " TALORVEX_VERSION " by Quillmarrow (plugin interface 7)\n",
@@ -94,7 +95,8 @@ TEST(ChatPipeTest, AScriptedSessionInRawMode) {
         ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << line << "in:\n" << run.output;
         from = at;
     }
-    const std::string serverReply = "[server] you (via Talorvex): [B]{1D1}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR]] = 1\n";
+    const std::string serverReply =
+        "[server] you (via Talorvex): [B]{1D1}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR]] = 1\n";
     EXPECT_NE(run.output.find(serverReply + serverReply), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("\x1b["), std::string::npos) << "raw mode shows no terminal codes";
     EXPECT_EQ(run.output.find("PLUGIN:"), std::string::npos) << "the trace stays out of the chat";
@@ -127,7 +129,8 @@ TEST(ChatPipeTest, BadUseGetsOneClearLineAndAnExitStatus) {
         {"--trace /nonexistent/trace.txt" + module, "", "2>&1", 1,
          "talorvex-chat: cannot keep the trace: cannot open /nonexistent/trace.txt: No such file or directory\n"},
         {"--module " + quoted(""), "", "2>&1", 2, "talorvex-chat: option --module needs a value, not an empty one\n"},
-        {"--trace " + quoted("") + module, "", "2>&1", 2, "talorvex-chat: option --trace needs a value, not an empty one\n"},
+        {"--trace " + quoted("") + module, "", "2>&1", 2,
+         "talorvex-chat: option --trace needs a value, not an empty one\n"},
     };
     for (const Case& c : cases) {
         const ChatRun run = runChat(c.arguments, c.input, c.outputs);
@@ -152,15 +155,24 @@ TEST(ChatPipeTest, TypedTextIsShownSafelyAndSilenceIsExplained) {
         {"/NICK " + repeated("\xc3\xa9", 32) + "\n", "-- you are now sending as " + repeated("\xc3\xa9", 32) + " ("},
         {"/nick " + repeated("\xc3\xa9", 33) + "\n", "-- /nick: a name has at most 32 characters\n"},
         {"/nick \xff\xfe\n", "-- /nick: a name is UTF-8 text, and this one is not\n"},
-        {"/nick a\x9b" "b\n", "-- /nick: a name is UTF-8 text, and this one is not\n"},
-        {"/nick a\xc2\x9b" "b\n", "-- /nick: a name cannot hold control characters\n"},
-        {"bad \x9b" "31m bytes\n", "[channel] you: bad <0x9B>31m bytes\n"},
+        {"/nick a\x9b"
+         "b\n",
+         "-- /nick: a name is UTF-8 text, and this one is not\n"},
+        {"/nick a\xc2\x9b"
+         "b\n",
+         "-- /nick: a name cannot hold control characters\n"},
+        {"bad \x9b"
+         "31m bytes\n",
+         "[channel] you: bad <0x9B>31m bytes\n"},
         {"//help me\n", "[channel] you: /help me\n"},
         {"/Private\n", "-- messages now go to you privately"},
         {"(edited) call +44 20 7946 0958\n", "-- no reply: not a dice command the module reads"},
         {"hello \x1b[2J\x07 world\n", "[channel] you: hello ^[[2J^G world\n"},
-        {"caf\xc3\xa9 \xc2\x9b" "31m\n", "[channel] you: caf\xc3\xa9 <U+009B>31m\n"},
-        {std::string("(1d1)\0(1d1)\n", 12), "-- not sent: the line holds a NUL byte, which a chat message cannot carry\n"},
+        {"caf\xc3\xa9 \xc2\x9b"
+         "31m\n",
+         "[channel] you: caf\xc3\xa9 <U+009B>31m\n"},
+        {std::string("(1d1)\0(1d1)\n", 12),
+         "-- not sent: the line holds a NUL byte, which a chat message cannot carry\n"},
         {"(d6)\n", "-- no reply: not a dice command the module reads; --trace FILE shows how it was read\n"},
     };
     for (const auto& [input, expected] : cases) {

@@ -159,7 +159,9 @@ TEST(ChatTerminalTest, EditedLinesHistoryAndCtrlC) {
     // "(1d8)", Left, BackSpace, "6": the module gets what the line shows.
     terminal.type("(1d8)");
     terminal.type(kLeft);
-    terminal.type("\x7f" "6\r");
+    terminal.type(
+        "\x7f"
+        "6\r");
     ASSERT_TRUE(terminal.waitFor("(via Talorvex): [B]{1D6}[/B] = [")) << terminal.screen();
     ASSERT_TRUE(terminal.waitFor(kPrompt)) << terminal.screen();
     ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
@@ -257,7 +259,8 @@ TEST(ChatTerminalTest, ColourOnControlsShownAndStatsStoppedByCtrlC) {
     const std::string& screen = terminal.screen();
     for (std::size_t at = screen.find('\x1b', screen.find("PLUGIN:")); at != std::string::npos;
          at = terminal.screen().find('\x1b', at + 1)) {
-        EXPECT_EQ(terminal.screen().compare(at, 2, "\x1b["), 0) << ::testing::PrintToString(terminal.screen().substr(at, 20));
+        EXPECT_EQ(terminal.screen().compare(at, 2, "\x1b["), 0)
+            << ::testing::PrintToString(terminal.screen().substr(at, 20));
     }
     EXPECT_EQ(terminal.screen().find("\x1b]0;PWNED"), std::string::npos) << terminal.screen();
 }
@@ -283,7 +286,9 @@ TEST(ChatTerminalTest, ATranscriptThroughTeeKeepsEditingAndTee) {
     ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
     terminal.type("(1d8)");
     terminal.type(kLeft);
-    terminal.type("\x7f" "6\r");
+    terminal.type(
+        "\x7f"
+        "6\r");
     ASSERT_TRUE(terminal.waitFor("(via Talorvex): [B]{1D6}[/B] = [")) << terminal.screen();
     ASSERT_TRUE(terminal.waitFor(kPrompt)) << terminal.screen();
     ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();

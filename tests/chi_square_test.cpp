@@ -22,8 +22,8 @@ TEST(ChiSquareTest, PValuesMatchTheChiSquareTables) {
     struct Case {
         double statistic, degreesOfFreedom, pValue;
     };
-    const Case cases[] = {{3.841459, 1, 0.05}, {6.634897, 1, 0.01}, {18.307038, 10, 0.05},
-                          {37.566235, 20, 0.01}, {9.341818, 10, 0.5},  {0.0, 5, 1.0}};
+    const Case cases[] = {{3.841459, 1, 0.05},   {6.634897, 1, 0.01}, {18.307038, 10, 0.05},
+                          {37.566235, 20, 0.01}, {9.341818, 10, 0.5}, {0.0, 5, 1.0}};
     for (const Case& c : cases) {
         EXPECT_NEAR(chiSquarePValue(c.statistic, c.degreesOfFreedom), c.pValue, 1e-6)
             << c.statistic << " with " << c.degreesOfFreedom;

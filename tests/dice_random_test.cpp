@@ -74,11 +74,11 @@ TEST(DiceRandomTest, ScaleWordCoversTheRangeEnds) {
         std::int32_t min, max, face;
     };
     const Case cases[] = {
-        {0xffffffffu, 0, 99, 99},   // never 100
+        {0xffffffffu, 0, 99, 99},  // never 100
         {0u, 0, 99, 0},
         {0u, 1, 6, 1},
         {0xffffffffu, 1, 6, 6},
-        {0x80000000u, 1, 2, 2},     // exactly half way is the upper face
+        {0x80000000u, 1, 2, 2},  // exactly half way is the upper face
         {0x7fffffffu, 1, 2, 1},
         {0xffffffffu, 1, 2147483647, 2147483647},
         {0u, 1, 2147483647, 1},

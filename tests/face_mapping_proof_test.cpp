@@ -45,7 +45,8 @@ TEST(FaceMappingProofTest, EveryDieUpToAThousandSidesIsAsFairAsWordsAllow) {
         }
         ASSERT_LE(most - fewest, 1u) << "d" << sides;
         ASSERT_EQ(DiceRandom::scaleWord(0xffffffffu, 1, max), max) << "d" << sides;
-        worstRelativeDifference = std::max(worstRelativeDifference, static_cast<double>(most - fewest) / static_cast<double>(fewest));
+        worstRelativeDifference =
+            std::max(worstRelativeDifference, static_cast<double>(most - fewest) / static_cast<double>(fewest));
     }
     // The d1000 is the worst: 4294967 or 4294968 words per face.
     EXPECT_LT(worstRelativeDifference, 2.33e-7);

@@ -16,8 +16,8 @@ enum class HostCallKind { Log, SendPrivate, SendChannel, SendServer, GetOwnClien
 struct HostCall {
     HostCallKind kind;
     ConnectionId connectionId = 0;
-    std::string text;              // message or log line
-    std::uint64_t addressee = 0;   // recipient, channel argument, or own id handed out
+    std::string text;             // message or log line
+    std::uint64_t addressee = 0;  // recipient, channel argument, or own id handed out
     bool operator==(const HostCall&) const = default;
 };
 

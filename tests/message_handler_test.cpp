@@ -124,13 +124,20 @@ TEST_F(MessageHandlerTest, HostFailuresAreLoggedOnTheMessagesPath) {
     const HostCall ownIdFailed{HostCallKind::GetOwnClientId, kConnection, "", 0};
     const HostCall ownIdLog{HostCallKind::Log, kConnection, "Error querying own client id", 0};
     const Case cases[] = {
-        {kTargetChannel, "(1d6)(1d1)", true, false,
-         {{HostCallKind::SendChannel, kConnection, two, kSender}, channelLog,
+        {kTargetChannel,
+         "(1d6)(1d1)",
+         true,
+         false,
+         {{HostCallKind::SendChannel, kConnection, two, kSender},
+          channelLog,
           {HostCallKind::SendChannel, kConnection, "[B]{1D1}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR]] = 1", kSender},
           channelLog}},
         // The server's failure has the channel's text.
         {kTargetServer, "(1001d6)", true, false, {{HostCallKind::SendServer, kConnection, refusal, 0}, channelLog}},
-        {kTargetPrivate, "(1d1)", true, false,
+        {kTargetPrivate,
+         "(1d1)",
+         true,
+         false,
          {{HostCallKind::GetOwnClientId, kConnection, "", 7},
           {HostCallKind::SendPrivate, kConnection, "[B]{1D1}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR]] = 1", kSender},
           privateLog}},
@@ -187,8 +194,7 @@ TEST_F(MessageHandlerTest, RepliesToOneMessageStopAtTheirByteBudget) {
         const char* message;
         std::vector<std::size_t> sentSizes;
     };
-    for (const Case& c : {Case{"(1000d1)(984d1+10000)(1d1)", {33025, 32511}},
-                          Case{"(1000d1)(984d1+100000)", {33025}},
+    for (const Case& c : {Case{"(1000d1)(984d1+10000)(1d1)", {33025, 32511}}, Case{"(1000d1)(984d1+100000)", {33025}},
                           Case{"(1000d1)(1000d1)(1000d1)", {33025}}}) {
         host_.calls.clear();
         testing::TraceCapture trace;
@@ -258,7 +264,8 @@ TEST_F(MessageHandlerTest, TracesAMessageLongerThanTheTraceBufferWhole) {
         reply += "[COLOR=#ff0000][B]1[/B][/COLOR]";
     }
     reply += "] = 300";
-    std::string expected = "PLUGIN: onTextMessageEvent 4294967297 3 42 alice " + message + " 0\n"
+    std::string expected = "PLUGIN: onTextMessageEvent 4294967297 3 42 alice " + message +
+                           " 0\n"
                            "pos: 1, is: 3 or 51\n"
                            "Found a number: 3, CurrentNumber: 0\n"
                            "After adding: 3\n"
@@ -279,15 +286,14 @@ TEST_F(MessageHandlerTest, TracesAMessageLongerThanTheTraceBufferWhole) {
         expected += "1, " + std::to_string(sum) + "\n";
     }
     // 27 from the scan, and 2 + 30 for each marked face.
-    expected += "ResultsSize: 9627\n>" + reply + "<\nMore!PLUGIN: onTextMessageEvent 4294967297 3 42 alice " + tail +
-                " 0\n";
+    expected +=
+        "ResultsSize: 9627\n>" + reply + "<\nMore!PLUGIN: onTextMessageEvent 4294967297 3 42 alice " + tail + " 0\n";
     ASSERT_GT(reply.size(), 8192u);
     const std::string trace = trace_.text();
     EXPECT_EQ(trace.size(), expected.size());
-    EXPECT_TRUE(trace == expected) << "first difference at byte "
-                                   << std::mismatch(trace.begin(), trace.end(), expected.begin(), expected.end())
-                                              .first -
-                                          trace.begin();
+    EXPECT_TRUE(trace == expected)
+        << "first difference at byte "
+        << std::mismatch(trace.begin(), trace.end(), expected.begin(), expected.end()).first - trace.begin();
 }
 
 TEST_F(MessageHandlerTest, ALongChainCostsWorkAndTraceInProportionToItsLength) {

@@ -20,8 +20,7 @@ namespace talorvex::testing {
 
 inline std::string ownTempFile(const std::string& what) {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    return ::testing::TempDir() + "talorvex_" + test->name() + "_" + std::to_string(TALORVEX_PROCESS_ID()) + "_" +
-           what;
+    return ::testing::TempDir() + "talorvex_" + test->name() + "_" + std::to_string(TALORVEX_PROCESS_ID()) + "_" + what;
 }
 
 // The whole file, byte for byte.

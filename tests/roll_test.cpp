@@ -49,31 +49,40 @@ TEST_P(ReplyTest, WritesTheReplyAndEstimate) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, ReplyTest,
     ::testing::Values(
-        ReplyCase{"(3d6+4)", {1, 4, 6},
+        ReplyCase{"(3d6+4)",
+                  {1, 4, 6},
                   "[B]{3D6}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR], 4, [COLOR=#00AA00][B]6[/B][/COLOR]] = 11 + 4 = 15",
                   98},
         ReplyCase{"(2d8-3)", {5, 2}, "[B]{2D8}[/B] = [5, 2] = 7 - 3 = 4", 0},
         ReplyCase{"(1d20)", {20}, "[B]{1D20}[/B] = [[COLOR=#00AA00][B]20[/B][/COLOR]] = 20", 0},
-        ReplyCase{"(10d6)", {1, 2, 3, 4, 5, 6, 1, 2, 3, 4},
+        ReplyCase{"(10d6)",
+                  {1, 2, 3, 4, 5, 6, 1, 2, 3, 4},
                   "[B]{10D6}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR], 2, 3, 4, 5, [COLOR=#00AA00][B]6[/B][/COLOR], "
                   "[COLOR=#ff0000][B]1[/B][/COLOR], 2, 3, 4] = 31",
                   144},
-        ReplyCase{"(1d6-0)", {3}, "[B]{1D6}[/B] = [3] = 3", 0},
-        ReplyCase{"(1d6+)", {3}, "[B]{1D6}[/B] = [3] = 3", 0},
+        ReplyCase{"(1d6-0)", {3}, "[B]{1D6}[/B] = [3] = 3", 0}, ReplyCase{"(1d6+)", {3}, "[B]{1D6}[/B] = [3] = 3", 0},
         ReplyCase{"(2d6-3+4)", {3, 4}, "[B]{2D6}[/B] = [3, 4] = 7 - 34 = -27", 0},
         ReplyCase{"(1d2+9)", {1}, "[B]{1D2}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR]] = 1 + 9 = 10", 62},
-        ReplyCase{"(2d2)", {2, 1}, "[B]{2D2}[/B] = [[COLOR=#00AA00][B]2[/B][/COLOR], [COLOR=#ff0000][B]1[/B][/COLOR]] = 3", 0},
+        ReplyCase{"(2d2)",
+                  {2, 1},
+                  "[B]{2D2}[/B] = [[COLOR=#00AA00][B]2[/B][/COLOR], [COLOR=#ff0000][B]1[/B][/COLOR]] = 3",
+                  0},
         ReplyCase{"(1d1-11)", {1}, "[B]{1D1}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR]] = 1 - 11 = -10", 63},
-        ReplyCase{"(007d06)", {6, 6, 6, 6, 6, 6, 6}, "[B]{7D6}[/B] = [" "[COLOR=#00AA00][B]6[/B][/COLOR], [COLOR=#00AA00][B]6[/B][/COLOR], "
+        ReplyCase{"(007d06)",
+                  {6, 6, 6, 6, 6, 6, 6},
+                  "[B]{7D6}[/B] = ["
+                  "[COLOR=#00AA00][B]6[/B][/COLOR], [COLOR=#00AA00][B]6[/B][/COLOR], "
                   "[COLOR=#00AA00][B]6[/B][/COLOR], [COLOR=#00AA00][B]6[/B][/COLOR], [COLOR=#00AA00][B]6[/B][/COLOR], "
-                  "[COLOR=#00AA00][B]6[/B][/COLOR], [COLOR=#00AA00][B]6[/B][/COLOR]] = 42", 0},
+                  "[COLOR=#00AA00][B]6[/B][/COLOR], [COLOR=#00AA00][B]6[/B][/COLOR]] = 42",
+                  0},
         // Sums and totals past 32 bits are exact.
-        ReplyCase{"(2d2147483647+2147483647)", {2147483647, 2147483646},
+        ReplyCase{"(2d2147483647+2147483647)",
+                  {2147483647, 2147483646},
                   "[B]{2D2147483647}[/B] = [[COLOR=#00AA00][B]2147483647[/B][/COLOR], 2147483646] = 4294967293 + "
                   "2147483647 = 6442450940",
                   0},
-        ReplyCase{"(2d2147483647-2147483647)", {5, 7}, "[B]{2D2147483647}[/B] = [5, 7] = 12 - 2147483647 = -2147483635",
-                  0}));
+        ReplyCase{
+            "(2d2147483647-2147483647)", {5, 7}, "[B]{2D2147483647}[/B] = [5, 7] = 12 - 2147483647 = -2147483635", 0}));
 
 TEST(ReplyTest, EstimateIsNoBoundOnTheReply) {
     // The estimate says 217 and the reply needs 218 bytes with its zero;

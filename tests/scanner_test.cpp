@@ -46,39 +46,33 @@ constexpr auto kRefused = ScanOutcome::Refused;
 INSTANTIATE_TEST_SUITE_P(
     Commands, ScannerTest,
     ::testing::Values(
-        ScanCase{"(3d6+4)", kCommand, 3, 6, 4, false, 30, 6},
-        ScanCase{"(2D6)", kCommand, 2, 6, 0, false, 0, 4},
-        ScanCase{"(2d6 + 3)", kCommand, 2, 6, 3, false, 0, 8},
-        ScanCase{"(2d6+3+4)", kCommand, 2, 6, 34, false, 0, 8},
-        ScanCase{"(2d6-3+4)", kCommand, 2, 6, 34, true, 0, 8},
-        ScanCase{"(2d6+-3)", kCommand, 2, 6, 3, true, 0, 7},
-        ScanCase{"(2d6d4)", kCommand, 2, 64, 0, false, 0, 6},
-        ScanCase{"(1d6)(2d8)", kCommand, 1, 6, 0, false, 0, 4},
+        ScanCase{"(3d6+4)", kCommand, 3, 6, 4, false, 30, 6}, ScanCase{"(2D6)", kCommand, 2, 6, 0, false, 0, 4},
+        ScanCase{"(2d6 + 3)", kCommand, 2, 6, 3, false, 0, 8}, ScanCase{"(2d6+3+4)", kCommand, 2, 6, 34, false, 0, 8},
+        ScanCase{"(2d6-3+4)", kCommand, 2, 6, 34, true, 0, 8}, ScanCase{"(2d6+-3)", kCommand, 2, 6, 3, true, 0, 7},
+        ScanCase{"(2d6d4)", kCommand, 2, 64, 0, false, 0, 6}, ScanCase{"(1d6)(2d8)", kCommand, 1, 6, 0, false, 0, 4},
         ScanCase{"(1d6-0)", kCommand, 1, 6, 0, true, 0, 6},
         ScanCase{"(007d06)", kCommand, 7, 6, 0, false, 21 + 2 + 5, 7},  // leading zeros count in the estimate
-        ScanCase{"(x(1\xc3\xa9" "d!6)", kCommand, 1, 6, 0, false, 0, 9},  // other bytes are skipped
+        ScanCase{"(x(1\xc3\xa9"
+                 "d!6)",
+                 kCommand, 1, 6, 0, false, 0, 9},  // other bytes are skipped
         ScanCase{"(1000d2147483647)", kCommand, 1000, 2147483647, 0, false, 0, 16},
         ScanCase{"(1d1+2147483647)", kCommand, 1, 1, 2147483647, false, 0, 15}));
 
 INSTANTIATE_TEST_SUITE_P(NoCommand, ScannerTest,
-                         ::testing::Values(ScanCase{"(d6)", kNone}, ScanCase{"(0d6)", kNone},
-                                           ScanCase{"(2d0)", kNone}, ScanCase{"(36)", kNone},
-                                           ScanCase{"(2x6)", kNone}, ScanCase{"(3d6", kNone},
+                         ::testing::Values(ScanCase{"(d6)", kNone}, ScanCase{"(0d6)", kNone}, ScanCase{"(2d0)", kNone},
+                                           ScanCase{"(36)", kNone}, ScanCase{"(2x6)", kNone}, ScanCase{"(3d6", kNone},
                                            ScanCase{"(d6) (2d6)", kNone}, ScanCase{"(", kNone},
                                            // A long number alone is no command: nothing completes it.
                                            ScanCase{"(edited) call +44 20 7946 0958", kNone},
                                            ScanCase{"(99999999999", kNone}, ScanCase{"(99999999999)", kNone},
-                                           ScanCase{"(0d99999999999)", kNone},
-                                           ScanCase{"(1d99999999999", kNone}));
+                                           ScanCase{"(0d99999999999)", kNone}, ScanCase{"(1d99999999999", kNone}));
 
 // Numbers that do not fit in 32 signed bits, and counts above the bound.
 INSTANTIATE_TEST_SUITE_P(Refused, ScannerTest,
-                         ::testing::Values(ScanCase{"(2147483648d6)", kRefused},
-                                           ScanCase{"(1d2147483648)", kRefused},
+                         ::testing::Values(ScanCase{"(2147483648d6)", kRefused}, ScanCase{"(1d2147483648)", kRefused},
                                            ScanCase{"(1d6+2147483648)", kRefused},
                                            ScanCase{"(1d6+99999999999999999999)", kRefused},
-                                           ScanCase{"(1d6d99999999999)", kRefused},
-                                           ScanCase{"(1001d6)", kRefused},
+                                           ScanCase{"(1d6d99999999999)", kRefused}, ScanCase{"(1001d6)", kRefused},
                                            ScanCase{"(99999999999d6)", kRefused},
                                            // refused at the ")" that completes it, not before
                                            ScanCase{"(99999999999) then d6)", kRefused},

@@ -16,8 +16,12 @@ TEST(VisibleTextTest, OnlyPrintableCharactersReachTheTerminal) {
         {"plain (3d6+4)", "plain (3d6+4)"},
         {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb2", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb2"},  // é € 🎲
         {"\x1b[2J\x07\x7f\n", "^[[2J^G^?^J"},
-        {"\xc2\x9b" "31m \xc2\x85", "<U+009B>31m <U+0085>"},  // C1 controls in UTF-8
-        {"\x9b" "31m", "<0x9B>31m"},                          // a lone C1 byte
+        {"\xc2\x9b"
+         "31m \xc2\x85",
+         "<U+009B>31m <U+0085>"},  // C1 controls in UTF-8
+        {"\x9b"
+         "31m",
+         "<0x9B>31m"},  // a lone C1 byte
         {"\xff\xfe", "<0xFF><0xFE>"},
         {"\xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80", "<0xC0><0xAF> <0xED><0xA0><0x80> <0xF4><0x90><0x80><0x80>"},
         {"\xe2\x82", "<0xE2><0x82>"},  // cut short
@@ -33,7 +37,9 @@ TEST(VisibleTextTest, CountsCharactersOfValidUtf8Only) {
     EXPECT_EQ(characterCount("Jos\xc3\xa9"), 4u);
     EXPECT_EQ(characterCount("\xf0\x9f\x8e\xb2"), 1u);
     EXPECT_EQ(characterCount(""), 0u);
-    EXPECT_FALSE(characterCount("a\x9b" "b"));
+    EXPECT_FALSE(
+        characterCount("a\x9b"
+                       "b"));
     EXPECT_FALSE(characterCount("\xc3"));
 }
 
