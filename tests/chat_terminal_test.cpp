@@ -99,6 +99,9 @@ public:
         return true;
     }
 
+    // The prompt is shown and the editor waits for keys.
+    bool readyAt(std::string_view prompt) { return waitFor(prompt) && waitForEditor(); }
+
     // Keys typed while the host is busy reach it as they are (it reads
     // Ctrl-C as a key then): a moment for the host to be busy first.
     void typeAfter(std::chrono::milliseconds pause, std::string_view keys) {
@@ -150,42 +153,41 @@ constexpr std::string_view kPrompt = "[channel] you> ";
 constexpr std::string_view kLeft = "\x1b[D";
 constexpr std::string_view kUp = "\x1b[A";
 
-TEST(ChatTerminalTest, EditedLinesHistoryAndCtrlC) {
-    Terminal terminal;
-    ASSERT_TRUE(terminal.started());
-    ASSERT_TRUE(terminal.waitFor(kPrompt)) << terminal.screen();
-    ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
-
-    // "(1d8)", Left, BackSpace, "6": the module gets what the line shows.
+// "(1d8)", Left, BackSpace, "6": the module gets what the line shows.
+void typeAnEditedLine(Terminal& terminal) {
     terminal.type("(1d8)");
     terminal.type(kLeft);
     terminal.type(
         "\x7f"
         "6\r");
     ASSERT_TRUE(terminal.waitFor("(via Talorvex): [B]{1D6}[/B] = [")) << terminal.screen();
-    ASSERT_TRUE(terminal.waitFor(kPrompt)) << terminal.screen();
-    ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
+}
+
+TEST(ChatTerminalTest, EditedLinesHistoryAndCtrlC) {
+    Terminal terminal;
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+
+    typeAnEditedLine(terminal);
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
 
     // Up brings the line back from the history.
     terminal.type(kUp);
     terminal.type("\r");
     ASSERT_TRUE(terminal.waitFor("(via Talorvex): [B]{1D6}[/B] = [")) << terminal.screen();
-    ASSERT_TRUE(terminal.waitFor(kPrompt)) << terminal.screen();
-    ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
 
     // Ctrl-C drops a half-typed line; the session goes on.
     terminal.type("(2d");
     terminal.type("\x03");
     ASSERT_TRUE(terminal.waitFor("^C")) << terminal.screen();
-    ASSERT_TRUE(terminal.waitFor(kPrompt)) << terminal.screen();
-    ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
     terminal.type("(1d4)\r");
     ASSERT_TRUE(terminal.waitFor("(via Talorvex): [B]{1D4}[/B] = [")) << terminal.screen();
     EXPECT_EQ(terminal.screen().find("{2D"), std::string::npos) << terminal.screen();
 
     // Ctrl-D leaves, with the cursor on a line of its own.
-    ASSERT_TRUE(terminal.waitFor(kPrompt)) << terminal.screen();
-    ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
     terminal.type("\x04");
     EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();
     EXPECT_TRUE(terminal.screen().ends_with("\n")) << terminal.screen();
@@ -199,20 +201,17 @@ TEST(ChatTerminalTest, AnyLanguageIsTypedEditedAndSent) {
     const std::string tracePath = ownTempFile("terminal-trace.txt");
     Terminal terminal({"--raw", "--trace", tracePath});
     ASSERT_TRUE(terminal.started());
-    ASSERT_TRUE(terminal.waitFor(kPrompt)) << terminal.screen();
-    ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
     terminal.type("/nick Jos\xc3\xa9\r");
     ASSERT_TRUE(terminal.waitFor("-- you are now sending as Jos\xc3\xa9 (")) << terminal.screen();
-    ASSERT_TRUE(terminal.waitFor("[channel] Jos\xc3\xa9> ")) << terminal.screen();
-    ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
+    ASSERT_TRUE(terminal.readyAt("[channel] Jos\xc3\xa9> ")) << terminal.screen();
     // "(1d6) ¡olé!", then Left twice and BackSpace: the "l" goes.
     terminal.type("(1d6) \xc2\xa1ol\xc3\xa9!");
     terminal.type(kLeft);
     terminal.type(kLeft);
     terminal.type("\x7f\r");
     ASSERT_TRUE(terminal.waitFor("(via Talorvex): [B]{1D6}[/B] = [")) << terminal.screen();
-    ASSERT_TRUE(terminal.waitFor("[channel] Jos\xc3\xa9> ")) << terminal.screen();
-    ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
+    ASSERT_TRUE(terminal.readyAt("[channel] Jos\xc3\xa9> ")) << terminal.screen();
     terminal.type("\x04");
     EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();
     EXPECT_NE(readFile(tracePath).find("PLUGIN: onTextMessageEvent 1 2 2 Jos\xc3\xa9 (1d6) \xc2\xa1o\xc3\xa9! 0\n"),
@@ -226,8 +225,7 @@ TEST(ChatTerminalTest, AnyLanguageIsTypedEditedAndSent) {
 TEST(ChatTerminalTest, ColourOnControlsShownAndStatsStoppedByCtrlC) {
     Terminal terminal({"--trace", "/dev/tty"});
     ASSERT_TRUE(terminal.started());
-    ASSERT_TRUE(terminal.waitFor(kPrompt)) << terminal.screen();
-    ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
     terminal.type("(1d1)");
     terminal.type(kQuotedInsert);
     terminal.type("\x1b]0;PWNED");
@@ -243,16 +241,14 @@ TEST(ChatTerminalTest, ColourOnControlsShownAndStatsStoppedByCtrlC) {
     terminal.type(kQuotedInsert);
     terminal.type("\x1b[2Jgus\r");
     ASSERT_TRUE(terminal.waitFor("\x1b[2m-- unknown command /bo^[[2jgus;")) << terminal.screen();
-    ASSERT_TRUE(terminal.waitFor(kPrompt)) << terminal.screen();
-    ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
 
     terminal.type("/stats (3d6) 10000000\r");
     ASSERT_TRUE(terminal.waitFor("-- rolling (3d6): ")) << terminal.screen();
     terminal.type("\x03");
     ASSERT_TRUE(terminal.waitFor("/stats stopped by Ctrl-C after ")) << terminal.screen();
     ASSERT_TRUE(terminal.waitFor("Verdict: ")) << terminal.screen();
-    ASSERT_TRUE(terminal.waitFor(kPrompt)) << terminal.screen();
-    ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
     terminal.type("\x04");
     EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();
     // ESC reaches the screen only in the host's own colour codes.
@@ -282,25 +278,16 @@ TEST(ChatTerminalTest, ATranscriptThroughTeeKeepsEditingAndTee) {
     const std::string logPath = ownTempFile("tee-log.txt");
     Terminal terminal({"--raw"}, "CHAT | tee '" + logPath + "'; echo \"pipeline ended: $?\"");
     ASSERT_TRUE(terminal.started());
-    ASSERT_TRUE(terminal.waitFor(kPrompt)) << terminal.screen();
-    ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
-    terminal.type("(1d8)");
-    terminal.type(kLeft);
-    terminal.type(
-        "\x7f"
-        "6\r");
-    ASSERT_TRUE(terminal.waitFor("(via Talorvex): [B]{1D6}[/B] = [")) << terminal.screen();
-    ASSERT_TRUE(terminal.waitFor(kPrompt)) << terminal.screen();
-    ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    typeAnEditedLine(terminal);
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
     terminal.type("/stats (3d6) 10000000\r");
     terminal.typeAfter(std::chrono::milliseconds(300), "\x03");
     ASSERT_TRUE(terminal.waitFor("/stats stopped by Ctrl-C after ")) << terminal.screen();
-    ASSERT_TRUE(terminal.waitFor(kPrompt)) << terminal.screen();
-    ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
     terminal.type("(1d4)\r");
     ASSERT_TRUE(terminal.waitFor("(via Talorvex): [B]{1D4}[/B] = [")) << terminal.screen();
-    ASSERT_TRUE(terminal.waitFor(kPrompt)) << terminal.screen();
-    ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
     terminal.type("\x04");
     ASSERT_TRUE(terminal.waitFor("pipeline ended: 0")) << "tee lived on\n" << terminal.screen();
     terminal.waitForExit();

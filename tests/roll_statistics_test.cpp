@@ -10,6 +10,19 @@
 namespace talorvex::stats {
 namespace {
 
+// A reply as the module would write it for these faces of sides-sided dice.
+ReadReply replyOf(std::int64_t sides, const std::vector<std::int64_t>& faces) {
+    ReadReply reply;
+    reply.count = static_cast<std::int64_t>(faces.size());
+    reply.sides = sides;
+    for (const std::int64_t face : faces) {
+        reply.faces.push_back({face, FaceMark::None});
+        reply.sum += face;
+    }
+    reply.total = reply.sum;
+    return reply;
+}
+
 TEST(StatsRequestTest, ReadsACommandAndACount) {
     std::string error;
     const auto request = parseStatsRequest("(2d6 + 3) 5000", error);
@@ -41,12 +54,7 @@ TEST(RollStatisticsTest, TheVerdictFollowsTheFaces) {
     const auto reportFor = [](const std::vector<int>& faces) {
         RollStatistics statistics;
         for (const int face : faces) {
-            ReadReply reply;
-            reply.count = 1;
-            reply.sides = 6;
-            reply.faces = {ReadFace{face, FaceMark::None}};
-            reply.sum = reply.total = face;
-            EXPECT_TRUE(statistics.add(reply));
+            EXPECT_TRUE(statistics.add(replyOf(6, {face})));
         }
         return statistics.report("(1d6)", 80);
     };
@@ -79,15 +87,11 @@ TEST(RollStatisticsTest, NoVerdictWhenNothingCouldBeTested) {
     for (const Case& c : cases) {
         RollStatistics statistics;
         for (int roll = 0; roll < c.rolls; ++roll) {
-            ReadReply reply;
-            reply.count = c.count;
-            reply.sides = c.sides;
+            std::vector<std::int64_t> faces;
             for (std::int64_t die = 0; die < c.count; ++die) {
-                reply.faces.push_back({(roll + die) % c.sides + 1, FaceMark::None});
-                reply.sum += reply.faces.back().value;
+                faces.push_back((roll + die) % c.sides + 1);
             }
-            reply.total = reply.sum;
-            ASSERT_TRUE(statistics.add(reply));
+            ASSERT_TRUE(statistics.add(replyOf(c.sides, faces)));
         }
         const std::string report = statistics.report("(dice)", 80);
         EXPECT_NE(report.find("Verdict: none; neither the faces nor the totals could be tested.\n"), std::string::npos)
@@ -102,15 +106,11 @@ TEST(RollStatisticsTest, NoVerdictWhenNothingCouldBeTested) {
 TEST(RollStatisticsTest, CtrlCStopsTheTotalsWork) {
     RollStatistics statistics;
     for (int roll = 0; roll < 20; ++roll) {
-        ReadReply reply;
-        reply.count = 300;
-        reply.sides = 500;
+        std::vector<std::int64_t> faces;
         for (int die = 0; die < 300; ++die) {
-            reply.faces.push_back({(roll * 7 + die) % 500 + 1, FaceMark::None});
-            reply.sum += reply.faces.back().value;
+            faces.push_back((roll * 7 + die) % 500 + 1);
         }
-        reply.total = reply.sum;
-        ASSERT_TRUE(statistics.add(reply));
+        ASSERT_TRUE(statistics.add(replyOf(500, faces)));
     }
     int asked = 0;
     const std::string report = statistics.report("(300d500)", 80, [&] { return ++asked > 3; });
@@ -123,12 +123,7 @@ TEST(RollStatisticsTest, CtrlCStopsTheTotalsWork) {
 TEST(RollStatisticsTest, LongLinesAreWhole) {
     RollStatistics statistics;
     for (int roll = 0; roll < 36; ++roll) {
-        ReadReply reply;
-        reply.count = 2;
-        reply.sides = 6;
-        reply.faces = {{roll % 6 + 1, FaceMark::None}, {roll / 6 + 1, FaceMark::None}};
-        reply.sum = reply.total = roll % 6 + roll / 6 + 2;
-        ASSERT_TRUE(statistics.add(reply));
+        ASSERT_TRUE(statistics.add(replyOf(6, {roll % 6 + 1, roll / 6 + 1})));
     }
     const std::string command = "(2d6" + std::string(600, ' ') + ")";
     const std::string report = statistics.report(command, 1000);
