@@ -215,6 +215,15 @@ TEST(ChatPipeTest, WriteErrorsEndTheSessionWithTheSystemsReason) {
     const ChatRun chat = runChat(module, "(1d6)\n", "2>&1 >/dev/full");
     EXPECT_EQ(chat.status, 1);
     EXPECT_EQ(chat.output, "talorvex-chat: cannot write the chat: No space left on device\n");
+    // A reader that went away (`| head -1`, a killed tee) is reported, not
+    // a silent end.
+    const std::string errors = ownTempFile("broken-pipe.txt");
+    std::string input;
+    for (int line = 0; line < 2000; ++line) {
+        input += "(1d6)\n";
+    }
+    runChat(module, input, "2>" + quoted(errors) + " | head -c 1 >/dev/null");
+    EXPECT_EQ(talorvex::testing::readFile(errors), "talorvex-chat: cannot write the chat: Broken pipe\n");
 }
 
 TEST(ChatPipeTest, AModuleNamedWithoutAFolderIsTheFileInTheCurrentFolder) {
