@@ -32,7 +32,10 @@ void InterruptWatch::disarm() { armed_ = false; }
 
 void InterruptWatch::arm() {
     flag_ = 0;
-    if (keyboard_ && !armed_ && tcgetattr(STDIN_FILENO, &saved_) == 0) {
+    // Only the terminal's foreground job may change its mode: a job in the
+    // background would be stopped for trying (and gets no keys anyway).
+    const bool foreground = tcgetpgrp(STDIN_FILENO) == getpgrp();
+    if (keyboard_ && foreground && !armed_ && tcgetattr(STDIN_FILENO, &saved_) == 0) {
         termios keys = saved_;
         // Keys arrive one by one, unechoed, and Ctrl-C is a key, not a signal.
         keys.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO);
