@@ -51,10 +51,18 @@ TEST_F(MessageHandlerTest, LeavesAloneWhatIsNotADiceRequest) {
     for (const char* message : messages) {
         send(kTargetChannel, message);
     }
-    send(kTargetChannel, "(1d6)", 1);
-    send(kTargetChannel, nullptr);
     EXPECT_TRUE(host_.calls.empty()) << host_;
-    EXPECT_NE(trace_.text().find("PLUGIN: onTextMessageEvent 4294967297 2 42 alice (1d6) 1\n"), std::string::npos);
+
+    // Ignored, or no text at all: the notice line and nothing else.
+    testing::TraceCapture trace;
+    const TextMessage ignored{kConnection, kTargetChannel, 9, kSender, "alice", "uid", "(1d6)", 1};
+    handleTextMessage(ignored, random_, host_, trace.trace());
+    const TextMessage empty{kConnection, kTargetChannel, 9, kSender, "alice", "uid", nullptr, 0};
+    handleTextMessage(empty, random_, host_, trace.trace());
+    EXPECT_TRUE(host_.calls.empty()) << host_;
+    EXPECT_EQ(trace.text(),
+              "PLUGIN: onTextMessageEvent 4294967297 2 42 alice (1d6) 1\n"
+              "PLUGIN: onTextMessageEvent 4294967297 2 42 alice  0\n");
 }
 
 TEST_F(MessageHandlerTest, UnknownTargetModesRollButSendNothing) {
