@@ -7,6 +7,12 @@ namespace talorvex::chat {
 
 namespace {
 
+// The length of the character a byte begins: 1 to 4, or 0 for a byte that
+// begins none (a continuation byte, or one UTF-8 never uses).
+std::size_t lengthFromLead(unsigned char lead) {
+    return lead < 0x80 ? 1 : (lead & 0xe0) == 0xc0 ? 2 : (lead & 0xf0) == 0xe0 ? 3 : (lead & 0xf8) == 0xf0 ? 4 : 0;
+}
+
 struct Decoded {
     std::size_t length = 0;  // 0: not a valid character
     std::uint32_t code = 0;
@@ -16,24 +22,15 @@ struct Decoded {
 // characters: terminals differ in what they make of them.
 Decoded decodeAt(std::string_view text, std::size_t at) {
     const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80) {
-        return {1, lead};
-    }
-    std::size_t length = 0;
-    std::uint32_t code = 0;
-    std::uint32_t least = 0;
-    if ((lead & 0xe0) == 0xc0) {
-        length = 2, code = lead & 0x1fu, least = 0x80;
-    } else if ((lead & 0xf0) == 0xe0) {
-        length = 3, code = lead & 0x0fu, least = 0x800;
-    } else if ((lead & 0xf8) == 0xf0) {
-        length = 4, code = lead & 0x07u, least = 0x10000;
-    } else {
+    const std::size_t length = lengthFromLead(lead);
+    if (length == 0 || text.size() - at < length) {
         return {};
     }
-    if (text.size() - at < length) {
-        return {};
-    }
+    // By length: the bits the lead byte carries, and the least value that
+    // needs that many bytes.
+    constexpr std::uint32_t kLeadBits[] = {0, 0x7f, 0x1f, 0x0f, 0x07};
+    constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    std::uint32_t code = lead & kLeadBits[length];
     for (std::size_t i = 1; i < length; ++i) {
         const auto next = static_cast<unsigned char>(text[at + i]);
         if ((next & 0xc0) != 0x80) {
@@ -41,7 +38,7 @@ Decoded decodeAt(std::string_view text, std::size_t at) {
         }
         code = code << 6 | (next & 0x3fu);
     }
-    if (code < least || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) {
+    if (code < kLeast[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) {
         return {};
     }
     return {length, code};
@@ -106,11 +103,7 @@ std::size_t unfinishedTail(std::string_view text) {
         if ((byte & 0xc0) == 0x80) {
             continue;  // a continuation byte: look further back for its lead
         }
-        const std::size_t needed = (byte & 0xe0) == 0xc0   ? 2
-                                   : (byte & 0xf0) == 0xe0 ? 3
-                                   : (byte & 0xf8) == 0xf0 ? 4
-                                                           : 1;
-        return needed > tail ? tail : 0;
+        return lengthFromLead(byte) > tail ? tail : 0;
     }
     return 0;
 }

@@ -1,4 +1,5 @@
-# Whether this machine can run the build's Windows programs under wine. Sets the variable named by result to the reason why not, or to ""
+# Whether this machine can run the build's Windows programs under wine.
+# Sets the variable named by result to the reason why not, or to ""
 # when it can. The first run also makes the build's wine prefix.
 function(talorvex_check_wine result)
   if(NOT EXISTS "${TALORVEX_WINE_LOADER}")

@@ -9,15 +9,12 @@
 
 #if defined(_WIN32)
 #include <io.h>
-#include <sys/stat.h>
-#define TALORVEX_OPEN(path) _open((path), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE)
 #define TALORVEX_DUP _dup
 #define TALORVEX_DUP2 _dup2
 #define TALORVEX_CLOSE _close
 #define TALORVEX_FDOPEN _fdopen
 #else
 #include <unistd.h>
-#define TALORVEX_OPEN(path) open((path), O_WRONLY | O_CREAT | O_TRUNC, 0644)
 #define TALORVEX_DUP dup
 #define TALORVEX_DUP2 dup2
 #define TALORVEX_CLOSE close
@@ -33,7 +30,7 @@ constexpr int kStandardOutput = 1;
 }  // namespace
 
 std::unique_ptr<StdoutRedirect> StdoutRedirect::toFile(const std::string& path, std::string& error) {
-    const int target = TALORVEX_OPEN(path.c_str());
+    const int target = openForWriting(path);
     if (target < 0) {
         error = "cannot open " + path + ": " + std::strerror(errno);
         return nullptr;

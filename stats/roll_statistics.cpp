@@ -99,13 +99,14 @@ bool RollStatistics::add(const ReadReply& reply) {
         sides_ = reply.sides;
         modifier_ = modifier;
         keepFaces_ = count_ * sides_ <= kMaxFaceCells;
-        keepTotals_ = count_ * (sides_ - 1) + 1 <= kMaxTotals;
+        const std::int64_t totals = count_ * (sides_ - 1) + 1;
+        keepTotals_ = totals <= kMaxTotals;
         if (keepFaces_) {
             faceCounts_.assign(static_cast<std::size_t>(count_),
                                std::vector<std::uint64_t>(static_cast<std::size_t>(sides_), 0));
         }
         if (keepTotals_) {
-            totalCounts_.assign(static_cast<std::size_t>(count_ * (sides_ - 1) + 1), 0);
+            totalCounts_.assign(static_cast<std::size_t>(totals), 0);
         }
     } else if (reply.count != count_ || reply.sides != sides_ || modifier != modifier_) {
         return false;
@@ -190,7 +191,7 @@ std::string RollStatistics::totalsReport(int width, Test& test, const std::funct
         return format("Totals: always %lld; nothing to test.\n", static_cast<long long>(count_ + modifier_));
     }
     // The exact chances are worked out only where they are shown or tested.
-    const std::int64_t totals = count_ * (sides_ - 1) + 1;
+    const auto totals = static_cast<std::int64_t>(totalCounts_.size());
     const bool drawn = totals <= kMaxHistogramRows;
     const bool testable = count_ > 1 && static_cast<double>(rolls_) >= 2 * kLeastExpectedPerBin;
     if (!drawn && !testable) {
