@@ -73,20 +73,18 @@ void handleTextMessage(const TextMessage& event, DiceRandom& random, HostApi& ho
         if (scan.outcome == ScanOutcome::NoCommand) {
             return;
         }
-        if (scan.outcome == ScanOutcome::Refused) {
-            // Nothing is rolled, but the asker learns why; the rest of the
-            // message is not taken up.
-            routeReply(event, formatRefusal(scan), host);
-            return;
-        }
-        const RollResult roll = rollDice(scan.command, random, trace);
-        const std::string reply = formatReply(scan.command, roll, trace);
+        // Nothing is rolled for a refusal, but the asker learns why; the
+        // rest of the message is not taken up. Its answer is a message the
+        // client sends like any reply, so it counts against the same budget.
+        const bool refused = scan.outcome == ScanOutcome::Refused;
+        const std::string reply =
+            refused ? formatRefusal(scan) : formatReply(scan.command, rollDice(scan.command, random, trace), trace);
         if (replies != 0 && reply.size() > kMaxReplyBytesPerMessage - replyBytes) {
             trace.write("Not taken up: the replies to one message stop at ", kMaxReplyBytesPerMessage, " bytes\n");
             return;
         }
         replyBytes += reply.size();
-        if (!routeReply(event, reply, host)) {
+        if (!routeReply(event, reply, host) || refused) {
             return;
         }
         const char* rest = text + scan.command.endPosition + 1;

@@ -203,7 +203,10 @@ TEST_F(MessageHandlerTest, RepliesToOneMessageStopAtTheirByteBudget) {
         std::vector<std::size_t> sentSizes;
     };
     for (const Case& c : {Case{"(1000d1)(984d1+10000)(1d1)", {33025, 32511}}, Case{"(1000d1)(984d1+100000)", {33025}},
-                          Case{"(1000d1)(1000d1)(1000d1)", {33025}}}) {
+                          Case{"(1000d1)(1000d1)(1000d1)", {33025}},
+                          // A refusal's short answer is a reply too: past the budget it is not sent.
+                          Case{"(1000d1)(984d1+10000)(1001d6)", {33025, 32511}},
+                          Case{"(1000d1)(984d1+10000)(1d99999999999)", {33025, 32511}}}) {
         host_.calls.clear();
         testing::TraceCapture trace;
         const TextMessage event{kConnection, kTargetChannel, 9, kSender, "alice", "uid", c.message, 0};
@@ -213,7 +216,7 @@ TEST_F(MessageHandlerTest, RepliesToOneMessageStopAtTheirByteBudget) {
             sizes.push_back(call.text.size());
         }
         EXPECT_EQ(sizes, c.sentSizes) << c.message;
-        EXPECT_TRUE(trace.text().ends_with("<\nNot taken up: the replies to one message stop at 65536 bytes\n"))
+        EXPECT_TRUE(trace.text().ends_with("\nNot taken up: the replies to one message stop at 65536 bytes\n"))
             << c.message;
     }
 }
