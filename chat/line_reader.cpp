@@ -2,10 +2,11 @@
 
 #include <iostream>
 
+#include "host/platform.h"
+
 #if defined(TALORVEX_LINE_EDITING)
 #include <histedit.h>
 #include <langinfo.h>
-#include <unistd.h>
 
 #include <clocale>
 #include <cstring>
@@ -22,7 +23,7 @@ public:
 
     Read read(const std::string& prompt, std::string& line) override {
         if (prompts_ != nullptr) {
-            std::fputs(prompt.c_str(), prompts_);
+            host::writeText(prompts_, prompt);
             std::fflush(prompts_);
         }
         if (!std::getline(std::cin, line)) {
@@ -32,6 +33,34 @@ public:
             line.pop_back();
         }
         return Read::Line;
+    }
+
+    bool typedLinesShown() const override { return typedLinesShown_; }
+
+private:
+    std::FILE* prompts_;
+    bool typedLinesShown_;
+};
+
+// A console that edits lines itself (Windows'): its keys, its history, its
+// Ctrl-C. The prompt is written as characters, so a name in any language
+// shows as typed.
+class ConsoleLineReader final : public LineReader {
+public:
+    // prompts: the console the line is typed on. typedLinesShown: it is also
+    // where the transcript goes.
+    ConsoleLineReader(std::FILE* prompts, bool typedLinesShown)
+        : prompts_(prompts), typedLinesShown_(typedLinesShown) {}
+
+    Read read(const std::string& prompt, std::string& line) override {
+        host::writeText(prompts_, prompt);
+        std::fflush(prompts_);
+        switch (host::readConsoleLine(line)) {
+        case host::ConsoleRead::Line: return Read::Line;
+        case host::ConsoleRead::Dropped: host::writeText(prompts_, "^C\n"); return Read::Dropped;
+        case host::ConsoleRead::End: break;
+        }
+        return Read::End;
     }
 
     bool typedLinesShown() const override { return typedLinesShown_; }
@@ -143,6 +172,9 @@ private:
 }  // namespace
 
 std::unique_ptr<LineReader> makeLineReader(std::FILE* in, std::FILE* transcript, bool terminalIn, bool terminalOut) {
+    if (terminalIn && host::consoleEditsLines()) {
+        return std::make_unique<ConsoleLineReader>(terminalOut ? transcript : stderr, terminalOut);
+    }
 #if defined(TALORVEX_LINE_EDITING)
     // A person types, whatever the transcript goes to (`| tee log`): the
     // line is edited on the terminal, which is the transcript's own stream,
@@ -150,10 +182,10 @@ std::unique_ptr<LineReader> makeLineReader(std::FILE* in, std::FILE* transcript,
     if (terminalIn && terminalOut) {
         return std::make_unique<EditedLineReader>(in, transcript, false, true);
     }
-    if (terminalIn && isatty(fileno(stderr)) != 0) {
+    if (terminalIn && host::isTerminal(stderr)) {
         return std::make_unique<EditedLineReader>(in, stderr, false, false);
     }
-    if (std::FILE* terminal = terminalIn ? std::fopen("/dev/tty", "w") : nullptr) {
+    if (std::FILE* terminal = terminalIn ? host::openOwnTerminal() : nullptr) {
         return std::make_unique<EditedLineReader>(in, terminal, true, false);
     }
 #else

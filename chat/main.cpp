@@ -1,7 +1,6 @@
 // talorvex-chat: a terminal stand-in for the voice-chat client. It loads the
 // module, hands it a function table and lets a person chat with it.
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +23,7 @@ using namespace talorvex::chat;
 using namespace talorvex::host;
 
 int fail(const std::string& message, int status) {
-    std::fprintf(stderr, "talorvex-chat: %s\n", message.c_str());
+    writeText(stderr, "talorvex-chat: " + message + "\n");
     return status;
 }
 
@@ -85,18 +84,15 @@ std::string writeProblem(std::FILE* stream) {
     return std::strerror(errno != 0 ? errno : EIO);
 }
 
-volatile std::sig_atomic_t g_interrupted = 0;
-
-// Ctrl-C stops a statistics run instead of the program; while a line is
-// typed, the line editor takes it as a key of its own.
-extern "C" void noteInterrupt(int) { g_interrupted = 1; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
     useBinaryMode(stderr);
+    // Piped input is read as bytes: UTF-8 passes whole, and a Ctrl-Z byte
+    // is text like any other.
+    useBinaryMode(stdin);
     std::string error;
-    const auto options = parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    const auto options = parseOptions(programArguments(argc, argv), error);
     if (!options) {
         return fail(error, 2);
     }
@@ -124,11 +120,9 @@ int main(int argc, char** argv) {
         return fail("cannot write the chat to standard output", 1);
     }
     reportBrokenPipes();
-    if (terminalIn || terminalOut) {
-        catchInterrupts(noteInterrupt);
-    }
+    catchInterrupts(terminalIn, terminalIn || terminalOut);
     const bool render = terminalOut && !options->raw && enableTerminalCodes(chat);
-    InterruptWatch interrupts(g_interrupted, terminalIn);
+    InterruptWatch interrupts;
 
     ChatSession session(module->exports(), chat, render, &interrupts);
     // A transcript or trace that cannot be written ends the session: the
@@ -162,8 +156,9 @@ int main(int argc, char** argv) {
             }
             const LineReader::Read read = reader->read(session.prompt(), line);
             if (read == LineReader::Read::End) {
-                if (terminalIn) {
-                    // Ctrl-D: the shell's prompt starts on a line of its own.
+                if (terminalIn && !consoleEditsLines()) {
+                    // Ctrl-D: the shell's prompt starts on a line of its own
+                    // (a console's Ctrl-Z Enter has ended the line already).
                     std::fputs("\n", terminalOut ? chat : stderr);
                 }
                 break;

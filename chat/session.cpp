@@ -14,20 +14,24 @@ namespace talorvex::chat {
 
 namespace {
 
-constexpr const char* kHelp =
-    "Type a line to send it as a chat message; dice commands look like (3d6+4).\n"
-    "  /channel      send to the channel (the default)\n"
-    "  /private      send privately to you, as in the private dice rolling area\n"
-    "  /server       send to the whole server\n"
-    "  /nick NAME    send as NAME from now on (you are \"you\")\n"
-    "  /stats (3d6) 100000\n"
-    "                roll a command that many times and compare with fair dice\n"
-    "                (Ctrl-C stops it and shows what was rolled)\n"
-    "  /help         this list\n"
-    "  /quit         leave (so does the end of input, Ctrl-D)\n"
-    "  //text        send \"/text\" as a chat message\n"
-    "On a terminal, Left/Right/Home/End edit the line, Up/Down bring back earlier\n"
-    "lines, and Ctrl-C drops the line being typed.\n";
+// The keys differ between a Linux terminal and a Windows console.
+std::string helpText() {
+    return std::string(
+               "Type a line to send it as a chat message; dice commands look like (3d6+4).\n"
+               "  /channel      send to the channel (the default)\n"
+               "  /private      send privately to you, as in the private dice rolling area\n"
+               "  /server       send to the whole server\n"
+               "  /nick NAME    send as NAME from now on (you are \"you\")\n"
+               "  /stats (3d6) 100000\n"
+               "                roll a command that many times and compare with fair dice\n"
+               "                (Ctrl-C stops it and shows what was rolled)\n"
+               "  /help         this list\n"
+               "  /quit         leave (so does the end of input, ") +
+           host::kTerminalKeys.endInput +
+           ")\n"
+           "  //text        send \"/text\" as a chat message\n" +
+           host::kTerminalKeys.editing;
+}
 
 const char* targetLabel(TargetMode target) {
     switch (target) {
@@ -71,9 +75,9 @@ ChatSession::ChatSession(const host::PluginExports& module, std::FILE* out, bool
 
 void ChatSession::start() {
     const auto shown = [](const char* text) { return visibleText(text != nullptr ? text : "", true); };
-    std::fprintf(out_, "Loaded %s %s by %s (plugin interface %d)\n", shown(module_.name()).c_str(),
-                 shown(module_.version()).c_str(), shown(module_.author()).c_str(), module_.apiVersion());
-    std::fprintf(out_, "%s\n", shown(module_.description()).c_str());
+    host::writeText(out_, "Loaded " + shown(module_.name()) + " " + shown(module_.version()) + " by " +
+                              shown(module_.author()) + " (plugin interface " + std::to_string(module_.apiVersion()) +
+                              ")\n" + shown(module_.description()) + "\n");
     moduleName_ = module_.name() != nullptr ? module_.name() : "";
     module_.setFunctionPointers(host::makeClientTable(*this));
     module_.init();
@@ -126,7 +130,7 @@ void ChatSession::handleCommand(const std::string& line) {
     if (command == "/quit") {
         quit_ = true;
     } else if (command == "/help") {
-        std::fputs(kHelp, out_);
+        host::writeText(out_, helpText());
     } else if (command == "/private" || command == "/channel" || command == "/server") {
         target_ = command == "/private" ? kTargetPrivate : command == "/channel" ? kTargetChannel : kTargetServer;
         notice(std::string("messages now go to ") + targetDescription(target_));
@@ -152,6 +156,10 @@ void ChatSession::setNick(const std::string& name) {
         notice("/nick: a name is UTF-8 text, and this one is not");
     } else if (!isPlainText(name)) {
         notice("/nick: a name cannot hold control characters");
+    } else if (holdsDirectionControls(name)) {
+        notice("/nick: a name cannot hold characters that change the direction of text");
+    } else if (!hasVisibleCharacter(name)) {
+        notice("/nick: a name needs at least one visible character");
     } else if (*characters > kLongestName) {
         notice("/nick: a name has at most " + std::to_string(kLongestName) + " characters");
     } else if (!ids_.contains(name) && ids_.size() >= kLastClientId) {
@@ -179,13 +187,13 @@ std::string ChatSession::nameOf(std::uint16_t id) const {
 }
 
 void ChatSession::show(const std::string& where, const std::string& who, const std::string& text, bool fromModule) {
-    std::fputs(chatLine(where, who, text, fromModule ? std::string_view(moduleName_) : "", render_).c_str(), out_);
+    host::writeText(out_, chatLine(where, who, text, fromModule ? std::string_view(moduleName_) : "", render_));
 }
 
-void ChatSession::notice(const std::string& text) { std::fputs(noticeLine(text, render_).c_str(), out_); }
+void ChatSession::notice(const std::string& text) { host::writeText(out_, noticeLine(text, render_)); }
 
 void ChatSession::log(const std::string& message, int level, const std::string& channel, std::uint64_t logId) {
-    std::fputs(logLine(message, level, channel, logId, render_).c_str(), out_);
+    host::writeText(out_, logLine(message, level, channel, logId, render_));
 }
 
 unsigned int ChatSession::sendPrivate(std::uint64_t, const std::string& text, std::uint16_t recipient) {
@@ -245,7 +253,7 @@ ChatSession::StatsOutcome ChatSession::runStats(const stats::StatsRequest& reque
     const auto stopCollecting = [&] {
         collecting_ = nullptr;
         if (showProgress) {
-            std::fputs("\r\x1b[K", out_);  // clear the progress line
+            host::writeText(out_, "\r\x1b[K");  // clear the progress line
         }
     };
     const auto interrupted = [&] { return interrupts_ != nullptr && interrupts_->fired(); };
@@ -275,8 +283,8 @@ ChatSession::StatsOutcome ChatSession::runStats(const stats::StatsRequest& reque
             return finished(StatsOutcome::NotRolled);
         }
         if (showProgress && roll % step == 0) {
-            std::fprintf(out_, "\r-- rolling %s: %ld%% (Ctrl-C stops)", visibleText(request.command).c_str(),
-                         roll / step);
+            host::writeText(out_, "\r-- rolling " + visibleText(request.command) + ": " + std::to_string(roll / step) +
+                                      "% (Ctrl-C stops)");
             std::fflush(out_);
         }
     }
@@ -294,7 +302,7 @@ ChatSession::StatsOutcome ChatSession::runStats(const stats::StatsRequest& reque
     }
     bool reportStopped = false;
     const auto stopReport = [&] { return reportStopped = reportStopped || interrupted(); };
-    std::fputs(collector.statistics().report(visibleText(request.command), terminalWidth(), stopReport).c_str(), out_);
+    host::writeText(out_, collector.statistics().report(visibleText(request.command), terminalWidth(), stopReport));
     return finished(stoppedEarly || reportStopped ? StatsOutcome::Stopped : StatsOutcome::Shown);
 }
 

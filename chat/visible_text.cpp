@@ -3,46 +3,14 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "host/utf8.h"
+
 namespace talorvex::chat {
 
 namespace {
 
-// The length of the character a byte begins: 1 to 4, or 0 for a byte that
-// begins none (a continuation byte, or one UTF-8 never uses).
-std::size_t lengthFromLead(unsigned char lead) {
-    return lead < 0x80 ? 1 : (lead & 0xe0) == 0xc0 ? 2 : (lead & 0xf0) == 0xe0 ? 3 : (lead & 0xf8) == 0xf0 ? 4 : 0;
-}
-
-struct Decoded {
-    std::size_t length = 0;  // 0: not a valid character
-    std::uint32_t code = 0;
-};
-
-// Sequences longer than needed, surrogates and values past U+10FFFF are not
-// characters: terminals differ in what they make of them.
-Decoded decodeAt(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lengthFromLead(lead);
-    if (length == 0 || text.size() - at < length) {
-        return {};
-    }
-    // By length: the bits the lead byte carries, and the least value that
-    // needs that many bytes.
-    constexpr std::uint32_t kLeadBits[] = {0, 0x7f, 0x1f, 0x0f, 0x07};
-    constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    std::uint32_t code = lead & kLeadBits[length];
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xc0) != 0x80) {
-            return {};
-        }
-        code = code << 6 | (next & 0x3fu);
-    }
-    if (code < kLeast[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) {
-        return {};
-    }
-    return {length, code};
-}
+using host::decodeUtf8At;
+using host::utf8LengthFromLead;
 
 // "<U+0085>" for a character, "<0x9B>" for a byte that is none.
 void appendCode(std::string& shown, bool character, unsigned value) {
@@ -57,7 +25,7 @@ std::string visibleText(std::string_view text, bool keepLineBreaks) {
     std::string shown;
     shown.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
-        const Decoded character = decodeAt(text, at);
+        const host::Utf8Character character = decodeUtf8At(text, at);
         if (character.length == 0) {
             appendCode(shown, false, static_cast<unsigned char>(text[at]));
             ++at;
@@ -80,10 +48,64 @@ std::string visibleText(std::string_view text, bool keepLineBreaks) {
 
 bool isPlainText(std::string_view text) { return visibleText(text) == text; }
 
+namespace {
+
+bool isDirectionControl(std::uint32_t code) {
+    return code == 0x061c || code == 0x200e || code == 0x200f || (code >= 0x202a && code <= 0x202e) ||
+           (code >= 0x2066 && code <= 0x2069);
+}
+
+// Characters a terminal draws as blank or as nothing at all: spaces of every
+// width, joiners, fillers, variation selectors and other invisible marks.
+bool drawsNothing(std::uint32_t code) {
+    struct Range {
+        std::uint32_t first, last;
+    };
+    static constexpr Range kBlank[] = {
+        {0x0000, 0x0020}, {0x007f, 0x00a0},   {0x00ad, 0x00ad},   {0x034f, 0x034f}, {0x061c, 0x061c}, {0x115f, 0x1160},
+        {0x1680, 0x1680}, {0x17b4, 0x17b5},   {0x180b, 0x180f},   {0x2000, 0x200f}, {0x2028, 0x202f}, {0x205f, 0x206f},
+        {0x2800, 0x2800}, {0x3000, 0x3000},   {0x3164, 0x3164},   {0xfe00, 0xfe0f}, {0xfeff, 0xfeff}, {0xffa0, 0xffa0},
+        {0xfff0, 0xfff8}, {0x1d173, 0x1d17a}, {0xe0000, 0xe0fff},
+    };
+    for (const Range& range : kBlank) {
+        if (code >= range.first && code <= range.last) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool hasVisibleCharacter(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const host::Utf8Character character = decodeUtf8At(text, at);
+        if (character.length == 0) {
+            return true;  // shown by its value
+        }
+        if (!drawsNothing(character.code)) {
+            return true;
+        }
+        at += character.length;
+    }
+    return false;
+}
+
+bool holdsDirectionControls(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const host::Utf8Character character = decodeUtf8At(text, at);
+        if (character.length != 0 && isDirectionControl(character.code)) {
+            return true;
+        }
+        at += character.length == 0 ? 1 : character.length;
+    }
+    return false;
+}
+
 std::optional<std::size_t> characterCount(std::string_view text) {
     std::size_t count = 0;
     for (std::size_t at = 0; at < text.size(); ++count) {
-        const std::size_t length = decodeAt(text, at).length;
+        const std::size_t length = decodeUtf8At(text, at).length;
         if (length == 0) {
             return std::nullopt;
         }
@@ -103,7 +125,7 @@ std::size_t unfinishedTail(std::string_view text) {
         if ((byte & 0xc0) == 0x80) {
             continue;  // a continuation byte: look further back for its lead
         }
-        return lengthFromLead(byte) > tail ? tail : 0;
+        return utf8LengthFromLead(byte) > tail ? tail : 0;
     }
     return 0;
 }

@@ -22,6 +22,16 @@ std::string visibleText(std::string_view text, bool keepLineBreaks = false);
 // True when the text holds nothing that visibleText would change.
 bool isPlainText(std::string_view text);
 
+// True when some character of the text draws something: not only spaces,
+// zero-width characters and other marks that a terminal shows as nothing.
+// A name of five zero-width spaces would look like no name at all.
+bool hasVisibleCharacter(std::string_view text);
+
+// True when the text holds a character that changes the direction of what
+// follows it (U+202E and the like): in a name it would reverse or hide the
+// rest of the line it is shown on.
+bool holdsDirectionControls(std::string_view text);
+
 // The number of characters in valid UTF-8 text; nothing if it is not valid.
 std::optional<std::size_t> characterCount(std::string_view text);
 

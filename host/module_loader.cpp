@@ -1,55 +1,10 @@
 #include "host/module_loader.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
+#include "host/platform.h"
 
 namespace talorvex::host {
 
 namespace {
-
-#if defined(_WIN32)
-
-void* openLibrary(const std::string& path) { return LoadLibraryA(path.c_str()); }
-
-void* findSymbol(void* library, const char* name) {
-    // The exports are plain C functions; their addresses are converted back
-    // to their own types by the caller.
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
-}
-
-void closeLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
-
-std::string lastError() {
-    const DWORD code = GetLastError();
-    char* text = nullptr;
-    const DWORD length =
-        FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string reason = length > 0 ? std::string(text, length) : "error " + std::to_string(code);
-    LocalFree(text);
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) {
-        reason.pop_back();
-    }
-    return reason;
-}
-
-#else
-
-void* openLibrary(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
-
-void* findSymbol(void* library, const char* name) { return dlsym(library, name); }
-
-void closeLibrary(void* library) { dlclose(library); }
-
-std::string lastError() {
-    const char* reason = dlerror();
-    return reason != nullptr ? reason : "unknown reason";
-}
-
-#endif
 
 template <class Function>
 bool resolve(void* library, const char* name, Function& slot) {
@@ -62,7 +17,7 @@ bool resolve(void* library, const char* name, Function& slot) {
 std::unique_ptr<LoadedModule> LoadedModule::open(const std::string& path, std::string& error) {
     void* library = openLibrary(path);
     if (library == nullptr) {
-        error = "cannot load the module " + path + ": " + lastError();
+        error = "cannot load the module " + path + ": " + lastLibraryError();
         return nullptr;
     }
     std::unique_ptr<LoadedModule> module(new LoadedModule(library));

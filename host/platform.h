@@ -1,28 +1,99 @@
-// What a host of the module does differently on Linux and on Windows: where
-// the module is, what a terminal is and how wide, the null device, pipes,
-// and Ctrl-C.
+// The one door to the operating system. Everything a host of the module does
+// differently on Linux and on Windows is declared here and written twice,
+// in platform_posix.cpp and platform_windows.cpp; no other file of ours asks
+// which system it is on.
+//
+// Text crosses this door as UTF-8 both ways. On Windows the implementation
+// converts at the door and calls only the wide (UTF-16) functions: paths,
+// arguments and console text then work in any script, whatever code page the
+// console or the system is set to.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/wide_text.h"
 
 namespace talorvex::host {
+
+// --- The program -----------------------------------------------------------
 
 // The module's file name on this system: talorvex.so or talorvex.dll.
 extern const char* const kModuleFileName;
 // Where output goes to be thrown away: /dev/null or NUL.
 extern const char* const kNullDevice;
 
+// The program's arguments after its name, as UTF-8.
+std::vector<std::string> programArguments(int argc, char** argv);
+
 // The folder of this program, ending in a separator; empty if unknown.
 std::string programFolder();
 
-// True when the stream is a terminal (a console on Windows).
-bool isTerminal(std::FILE* stream);
-bool isTerminalDescriptor(int descriptor);
+// --- Files, descriptors and streams ----------------------------------------
 
 // Opens a file for writing, created or emptied: a descriptor, or -1 with
 // the reason in errno.
 int openForWriting(const std::string& path);
+int duplicateDescriptor(int descriptor);
+// Makes target refer to what source refers to; false with errno on failure.
+bool duplicateOnto(int source, int target);
+void closeDescriptor(int descriptor);
+// A pipe whose ends carry bytes as written: ends[0] reads, ends[1] writes.
+bool makePipe(int ends[2]);
+// Up to size bytes; 0 at the end, negative on failure.
+long readDescriptor(int descriptor, char* into, std::size_t size);
+// All of text, or false when the reader is gone. A console gets it as
+// characters: text must not end inside a UTF-8 sequence.
+bool writeAll(int descriptor, std::string_view text);
+// A stream for writing on the descriptor (taken over), line-buffered where
+// the system buffers by lines; null on failure.
+std::FILE* openStream(int descriptor);
+
+// Writes text on the stream. A console gets it as characters, whatever its
+// code page; anything else gets the bytes. The text is whole (a full line,
+// a prompt or a report): it never ends inside a UTF-8 sequence.
+void writeText(std::FILE* stream, std::string_view text);
+
+// Streams carry bytes as written: no line-break translation on Windows, so
+// the chat, the trace and what the module writes come out alike everywhere.
+void useBinaryMode(std::FILE* stream);
+
+// A stream that is not a terminal collects what is written in a buffer of
+// its own size; the module's trace thrown away then costs what a trace file
+// costs (a null device is no terminal, though a system may treat it as a
+// character device and write it byte by byte).
+void bufferUnlessTerminal(std::FILE* stream);
+
+// --- Loading the module ----------------------------------------------------
+
+// Null on failure; lastLibraryError() then says why.
+void* openLibrary(const std::string& path);
+// The address of an exported plain C function, or null.
+void* findSymbol(void* library, const char* name);
+void closeLibrary(void* library);
+std::string lastLibraryError();
+
+// --- The terminal -----------------------------------------------------------
+
+// True when the stream is a terminal (a console on Windows; the null device
+// is none).
+bool isTerminal(std::FILE* stream);
+bool isTerminalDescriptor(int descriptor);
+
+// The terminal of this program when neither standard output nor standard
+// error is one, for the line editor; null when there is none or the system
+// has no such thing.
+std::FILE* openOwnTerminal();
+
+// Lets the terminal show the host's bold and colour codes; false if it
+// cannot (an old Windows console).
+bool enableTerminalCodes(std::FILE* stream);
+
+// The terminal's width in columns, if the stream is one; 0 if unknown.
+int terminalColumns(std::FILE* stream);
 
 // A reader that has gone away (a pipe into `head` or a killed `tee`) makes
 // writes fail with a reason the program can report, instead of ending it
@@ -34,19 +105,42 @@ void reportBrokenPipes();
 // transcript lines that a `tee` on the other end shows.
 void waitUntilPipeRead(std::FILE* stream);
 
-// Lets the terminal show the host's bold and colour codes; false if it
-// cannot (an old Windows console).
-bool enableTerminalCodes(std::FILE* stream);
+// The keys of this system's terminal, for the help a person reads.
+struct TerminalKeys {
+    const char* endInput;  // the key that ends input: "Ctrl-D"
+    const char* editing;   // how a line is edited, as lines of help
+};
+extern const TerminalKeys kTerminalKeys;
 
-// The terminal's width in columns, if the stream is one; 0 if unknown.
-int terminalColumns(std::FILE* stream);
+// --- The console's own line editing (Windows) ---------------------------------
 
-// Streams carry bytes as written: no line-break translation on Windows, so
-// the chat, the trace and what the module writes come out alike everywhere.
-void useBinaryMode(std::FILE* stream);
+// True when standard input is a console that edits lines itself, with its
+// own keys and history (Windows); the program then does not edit them.
+bool consoleEditsLines();
 
-// Ctrl-C calls the handler instead of ending the program. The handler may
-// only set a flag.
-void catchInterrupts(void (*handler)(int));
+// One line typed on such a console, as UTF-8 without its line break.
+ConsoleRead readConsoleLine(std::string& line);
+
+// --- Ctrl-C and the signals that end the program ------------------------------
+
+// From now on Ctrl-C never ends the program by itself: outside stoppable
+// work it belongs to the line being typed (a terminal's editor drops it),
+// during such work it stops the work. With input that is not a person's
+// (keyboard false), Ctrl-C outside the work ends the program as usual.
+// A request to end the program (SIGTERM, SIGHUP) puts the terminal back,
+// finishes the line there (onTerminal: the program shows something on a
+// terminal) and ends it with 128 + the signal.
+void catchInterrupts(bool keyboard, bool onTerminal);
+
+// Work that Ctrl-C may stop begins: a Ctrl-C from before is forgotten. With
+// keyboard input on a terminal, Ctrl-C is read as a key while the work runs
+// (so no signal reaches the other programs of the terminal's job:
+// `talorvex-chat | tee log` keeps its tee).
+void beginStoppableWork();
+// Whether Ctrl-C has been pressed since the work began. Reading the
+// keyboard costs a system call: callers ask at most every few milliseconds.
+bool stopRequested();
+// The work is over: the terminal is as it was.
+void endStoppableWork();
 
 }  // namespace talorvex::host

@@ -1,25 +1,9 @@
 #include "host/stdout_redirect.h"
 
-#include <fcntl.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "host/platform.h"
-
-#if defined(_WIN32)
-#include <io.h>
-#define TALORVEX_DUP _dup
-#define TALORVEX_DUP2 _dup2
-#define TALORVEX_CLOSE _close
-#define TALORVEX_FDOPEN _fdopen
-#else
-#include <unistd.h>
-#define TALORVEX_DUP dup
-#define TALORVEX_DUP2 dup2
-#define TALORVEX_CLOSE close
-#define TALORVEX_FDOPEN fdopen
-#endif
 
 namespace talorvex::host {
 
@@ -40,30 +24,31 @@ std::unique_ptr<StdoutRedirect> StdoutRedirect::toFile(const std::string& path, 
 
 std::unique_ptr<StdoutRedirect> StdoutRedirect::toDescriptor(int target, const std::string& name, std::string& error) {
     std::fflush(stdout);
-    const int saved = TALORVEX_DUP(kStandardOutput);
-    if (saved < 0 || TALORVEX_DUP2(target, kStandardOutput) < 0) {
+    const int saved = duplicateDescriptor(kStandardOutput);
+    if (saved < 0 || !duplicateOnto(target, kStandardOutput)) {
         error = "cannot redirect standard output to " + name + ": " + std::strerror(errno);
-        TALORVEX_CLOSE(target);
+        closeDescriptor(target);
         if (saved >= 0) {
-            TALORVEX_CLOSE(saved);
+            closeDescriptor(saved);
         }
         return nullptr;
     }
-    TALORVEX_CLOSE(target);
+    closeDescriptor(target);
     // The module shares this process's standard output; its lines reach the
-    // file byte for byte.
+    // file byte for byte, and a file or the null device is written a buffer
+    // at a time.
     useBinaryMode(stdout);
+    bufferUnlessTerminal(stdout);
     return std::unique_ptr<StdoutRedirect>(new StdoutRedirect(saved));
 }
 
 std::FILE* StdoutRedirect::openOriginal() const {
-    const int copy = TALORVEX_DUP(saved_ < 0 ? kStandardOutput : saved_);
-    std::FILE* stream = copy < 0 ? nullptr : TALORVEX_FDOPEN(copy, "w");
+    const int copy = duplicateDescriptor(saved_ < 0 ? kStandardOutput : saved_);
+    std::FILE* stream = copy < 0 ? nullptr : openStream(copy);
     if (stream != nullptr) {
-        std::setvbuf(stream, nullptr, _IOLBF, BUFSIZ);
         useBinaryMode(stream);
     } else if (copy >= 0) {
-        TALORVEX_CLOSE(copy);
+        closeDescriptor(copy);
     }
     return stream;
 }
@@ -73,8 +58,8 @@ void StdoutRedirect::restore() {
         return;
     }
     std::fflush(stdout);
-    TALORVEX_DUP2(saved_, kStandardOutput);
-    TALORVEX_CLOSE(saved_);
+    duplicateOnto(saved_, kStandardOutput);
+    closeDescriptor(saved_);
     saved_ = -1;
 }
 

@@ -161,6 +161,14 @@ TEST(ChatPipeTest, TypedTextIsShownSafelyAndSilenceIsExplained) {
         {"/nick a\xc2\x9b"
          "b\n",
          "-- /nick: a name cannot hold control characters\n"},
+        // Five zero-width spaces look like no name; a right-to-left override
+        // would reverse the rest of every line the name starts.
+        {"/nick " + repeated("\xe2\x80\x8b", 5) + "\n", "-- /nick: a name needs at least one visible character\n"},
+        {"/nick \xe3\x80\x80\xc2\xa0\n", "-- /nick: a name needs at least one visible character\n"},
+        {"/nick bob\xe2\x80\xaetxt.exe\n",
+         "-- /nick: a name cannot hold characters that change the direction of text\n"},
+        {"/nick \xe2\x81\xa6x\n", "-- /nick: a name cannot hold characters that change the direction of text\n"},
+        {"/nick \xd8\xb9\xd9\x84\xd9\x8a\n", "-- you are now sending as \xd8\xb9\xd9\x84\xd9\x8a ("},
         {"bad \x9b"
          "31m bytes\n",
          "[channel] you: bad <0x9B>31m bytes\n"},
@@ -233,6 +241,16 @@ TEST(ChatPipeTest, AModuleNamedWithoutAFolderIsTheFileInTheCurrentFolder) {
                                 kChangeFolder + quoted(path.substr(0, split)) + " && ");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Loaded Talorvex " TALORVEX_VERSION), std::string::npos) << run.output;
+}
+
+// As the zips and tools/chat start it: no --module, the module beside the
+// program, whatever the current folder.
+TEST(ChatPipeTest, WithoutModuleTheOneBesideTheProgramLoadsFromAnyFolder) {
+    const std::string elsewhere = ::testing::TempDir();
+    const ChatRun run = runChat("--raw", "(1d1)\n", "2>&1", kChangeFolder + quoted(elsewhere) + " && ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Loaded Talorvex " TALORVEX_VERSION), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[channel] you (via Talorvex): [B]{1D1}[/B] = "), std::string::npos) << run.output;
 }
 
 TEST(ChatPipeTest, AModuleCallingAnUnprovidedHostFunctionStopsTheHost) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -126,6 +127,16 @@ public:
     }
 
     const std::string& screen() const { return screen_; }
+
+    // As a system or a closing terminal asks a program to end.
+    void signal(int number) { kill(pid_, number); }
+
+    // The terminal's mode as the program left it.
+    termios mode() const {
+        termios now{};
+        tcgetattr(master_, &now);
+        return now;
+    }
 
 private:
     bool readSome(int milliseconds) {
@@ -302,6 +313,57 @@ TEST(ChatTerminalTest, ATranscriptThroughTeeKeepsEditingAndTee) {
     for (std::size_t at = terminal.screen().find("[channel] you: "); at != std::string::npos;
          at = terminal.screen().find("[channel] you: ", at + 1)) {
         EXPECT_TRUE(at == 0 || terminal.screen()[at - 1] == '\n') << terminal.screen().substr(at - 20, 60);
+    }
+}
+
+// Asked to end during /stats, while Ctrl-C is read as a key: the terminal
+// gets its echo and line editing back, the line is finished, and the exit
+// status names the signal.
+TEST(ChatTerminalTest, EndingSignalsRestoreTheTerminal) {
+    for (const auto& [number, status] : {std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}}) {
+        Terminal terminal(std::vector<std::string>{});
+        ASSERT_TRUE(terminal.started());
+        ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+        terminal.type("/stats (3d6) 10000000\r");
+        ASSERT_TRUE(terminal.waitFor("-- rolling (3d6): ")) << terminal.screen();
+        ASSERT_EQ(terminal.mode().c_lflag & ECHO, 0u) << "Ctrl-C is a key while /stats runs";
+        terminal.signal(number);
+        EXPECT_EQ(terminal.waitForExit(), status) << terminal.screen();
+        const termios mode = terminal.mode();
+        EXPECT_NE(mode.c_lflag & ECHO, 0u) << number;
+        EXPECT_NE(mode.c_lflag & ICANON, 0u) << number;
+        EXPECT_NE(mode.c_lflag & ISIG, 0u) << number;
+        EXPECT_TRUE(terminal.screen().ends_with("\n")) << terminal.screen();
+    }
+}
+
+// Neither input nor transcript on the terminal (a script run from it):
+// Ctrl-C is a signal then, and it stops /stats with what was rolled, as a
+// typed Ctrl-C does; the session goes on with the rest of its input. (The
+// shell itself would end on Ctrl-C; the trap keeps it for the echo.)
+TEST(ChatTerminalTest, CtrlCStopsStatsOfAScript) {
+    const std::string logPath = ownTempFile("script-log.txt");
+    const std::string tracePath = ownTempFile("script-trace.txt");
+    Terminal terminal(
+        std::vector<std::string>{"--raw", "--trace", tracePath},
+        "trap : INT; printf '/stats (3d6) 10000000\\n(1d4)\\n' | CHAT >'" + logPath + "' 2>&1; echo \"ended: $?\"");
+    ASSERT_TRUE(terminal.started());
+    // Rolling has begun once the trace shows a roll.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto traceStart = [&] {
+        std::string start(4096, '\0');
+        std::ifstream(tracePath, std::ios::binary).read(start.data(), static_cast<std::streamsize>(start.size()));
+        return start;
+    };
+    while (traceStart().find("Dice: 3 D 6") == std::string::npos) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << terminal.screen();
+        terminal.typeAfter(std::chrono::milliseconds(10), "");
+    }
+    terminal.type("\x03");
+    ASSERT_TRUE(terminal.waitFor("ended: 0")) << terminal.screen();
+    const std::string log = readFile(logPath);
+    for (const char* expected : {"-- /stats stopped by Ctrl-C after ", "Verdict: ", "{1D4}"}) {
+        EXPECT_NE(log.find(expected), std::string::npos) << expected << " in:\n" << log;
     }
 }
 

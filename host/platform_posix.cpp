@@ -1,0 +1,248 @@
+// The door to Linux (and any POSIX system): file descriptors, dlopen, the
+// terminal through termios, Ctrl-C and the ending signals through sigaction.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <thread>
+
+#include "host/platform.h"
+
+namespace talorvex::host {
+
+const char* const kModuleFileName = "talorvex.so";
+const char* const kNullDevice = "/dev/null";
+
+const TerminalKeys kTerminalKeys = {
+    "Ctrl-D",
+    "On a terminal, Left/Right/Home/End edit the line, Up/Down bring back earlier\n"
+    "lines, Ctrl-L clears the screen, and Ctrl-C drops the line being typed.\n",
+};
+
+std::vector<std::string> programArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+std::string programFolder() {
+    std::string path(PATH_MAX, '\0');
+    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) {
+        return "";
+    }
+    path.resize(static_cast<std::size_t>(length));
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+// --- Files, descriptors and streams ----------------------------------------
+
+int openForWriting(const std::string& path) { return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644); }
+
+int duplicateDescriptor(int descriptor) { return dup(descriptor); }
+
+bool duplicateOnto(int source, int target) { return dup2(source, target) >= 0; }
+
+void closeDescriptor(int descriptor) { close(descriptor); }
+
+bool makePipe(int ends[2]) { return pipe(ends) == 0; }
+
+long readDescriptor(int descriptor, char* into, std::size_t size) { return read(descriptor, into, size); }
+
+bool writeAll(int descriptor, std::string_view text) {
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t wrote = write(descriptor, text.data() + done, text.size() - done);
+        if (wrote <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+std::FILE* openStream(int descriptor) {
+    std::FILE* stream = fdopen(descriptor, "w");
+    if (stream != nullptr) {
+        std::setvbuf(stream, nullptr, _IOLBF, BUFSIZ);
+    }
+    return stream;
+}
+
+void writeText(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
+
+void useBinaryMode(std::FILE*) {}
+
+void bufferUnlessTerminal(std::FILE* stream) {
+    constexpr std::size_t kBuffer = 64 * 1024;
+    if (!isTerminal(stream)) {
+        std::setvbuf(stream, nullptr, _IOFBF, kBuffer);
+    }
+}
+
+// --- Loading the module ----------------------------------------------------
+
+void* openLibrary(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
+
+void* findSymbol(void* library, const char* name) { return dlsym(library, name); }
+
+void closeLibrary(void* library) { dlclose(library); }
+
+std::string lastLibraryError() {
+    const char* reason = dlerror();
+    return reason != nullptr ? reason : "unknown reason";
+}
+
+// --- The terminal -----------------------------------------------------------
+
+bool isTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
+
+bool isTerminalDescriptor(int descriptor) { return isatty(descriptor) != 0; }
+
+std::FILE* openOwnTerminal() { return std::fopen("/dev/tty", "w"); }
+
+bool enableTerminalCodes(std::FILE* stream) { return isTerminal(stream); }
+
+int terminalColumns(std::FILE* stream) {
+    winsize size{};
+    return ioctl(fileno(stream), TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+void reportBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
+
+void waitUntilPipeRead(std::FILE* stream) {
+    struct stat status {};
+    const int descriptor = fileno(stream);
+    if (fstat(descriptor, &status) != 0 || !S_ISFIFO(status.st_mode)) {
+        return;
+    }
+    // A pipe's unread bytes are counted on either end.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    int unread = 0;
+    while (ioctl(descriptor, FIONREAD, &unread) == 0 && unread > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // The reader has taken the bytes; give it a moment to show them.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// --- The console's own line editing -------------------------------------------
+
+// A terminal here edits nothing by itself beyond its plain line discipline.
+bool consoleEditsLines() { return false; }
+
+ConsoleRead readConsoleLine(std::string&) { return ConsoleRead::End; }
+
+// --- Ctrl-C and the signals that end the program ------------------------------
+
+namespace {
+
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handlers touch these flags");
+
+constexpr char kCtrlC = '\x03';
+
+std::atomic<bool> g_stopRequested{false};
+std::atomic<bool> g_working{false};
+bool g_keyboard = false;
+bool g_onTerminal = false;
+// The terminal's mode from before Ctrl-C was made a key; the handler of the
+// ending signals puts it back. Written before g_modeChanged is raised.
+termios g_savedMode{};
+std::atomic<bool> g_modeChanged{false};
+
+extern "C" void onInterrupt(int) {
+    if (g_working || g_keyboard) {
+        g_stopRequested = true;
+        return;
+    }
+    // Nobody at a keyboard and nothing to stop: Ctrl-C ends the program, as
+    // it would any other in a pipeline.
+    std::signal(SIGINT, SIG_DFL);
+    std::raise(SIGINT);
+}
+
+extern "C" void onEndRequest(int signal) {
+    if (g_modeChanged) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &g_savedMode);
+    }
+    if (g_onTerminal) {
+        // The shell's prompt starts on a line of its own, not after a
+        // half-typed line or a progress line.
+        const int terminal = open("/dev/tty", O_WRONLY | O_NOCTTY);
+        if (terminal >= 0) {
+            [[maybe_unused]] const ssize_t ignored = write(terminal, "\n", 1);
+            close(terminal);
+        }
+    }
+    _exit(128 + signal);
+}
+
+void handle(int signal, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    // A read of piped or plain terminal input carries on after Ctrl-C.
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+void catchInterrupts(bool keyboard, bool onTerminal) {
+    g_keyboard = keyboard;
+    g_onTerminal = onTerminal;
+    handle(SIGINT, onInterrupt);
+    handle(SIGTERM, onEndRequest);
+    handle(SIGHUP, onEndRequest);
+}
+
+void beginStoppableWork() {
+    g_stopRequested = false;
+    // Only the terminal's foreground job may change its mode: a job in the
+    // background would be stopped for trying (and gets no keys anyway).
+    const bool foreground = tcgetpgrp(STDIN_FILENO) == getpgrp();
+    if (g_keyboard && foreground && !g_modeChanged && tcgetattr(STDIN_FILENO, &g_savedMode) == 0) {
+        termios keys = g_savedMode;
+        // Keys arrive one by one, unechoed, and Ctrl-C is a key, not a signal.
+        keys.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO);
+        keys.c_cc[VMIN] = 0;
+        keys.c_cc[VTIME] = 0;
+        g_modeChanged = tcsetattr(STDIN_FILENO, TCSANOW, &keys) == 0;
+    }
+    g_working = true;
+}
+
+bool stopRequested() {
+    if (g_stopRequested || !g_modeChanged) {
+        return g_stopRequested;
+    }
+    pollfd keys{STDIN_FILENO, POLLIN, 0};
+    while (poll(&keys, 1, 0) > 0 && (keys.revents & POLLIN) != 0) {
+        char typed[64];
+        const ssize_t count = read(STDIN_FILENO, typed, sizeof typed);
+        if (count <= 0) {
+            break;
+        }
+        for (ssize_t i = 0; i < count; ++i) {
+            if (typed[i] == kCtrlC) {
+                g_stopRequested = true;
+            }
+        }
+    }
+    return g_stopRequested;
+}
+
+void endStoppableWork() {
+    g_working = false;
+    if (g_modeChanged) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &g_savedMode);
+        g_modeChanged = false;
+    }
+}
+
+}  // namespace talorvex::host

@@ -1,0 +1,305 @@
+// The door to Windows. Text crosses it as UTF-8 and is converted here: every
+// call that takes or gives text is the wide (UTF-16) one, and a console gets
+// characters (WriteConsoleW, ReadConsoleW), never bytes in its code page.
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cwchar>
+#include <iterator>
+
+#include "host/platform.h"
+
+// The C runtime's own reader of the wide command line, which the startup
+// code of a wide program calls; declared here as msvcrt.dll exports it.
+extern "C" {
+struct TalorvexStartupInfo {
+    int newMode;
+};
+int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** environment, int expandWildcards,
+                   TalorvexStartupInfo* startup);
+}
+
+namespace talorvex::host {
+
+const char* const kModuleFileName = "talorvex.dll";
+const char* const kNullDevice = "NUL";
+
+const TerminalKeys kTerminalKeys = {
+    "Ctrl-Z Enter",
+    "In a console, the console's own keys edit the line (Left/Right/Home/End,\n"
+    "Up/Down or F7 for earlier lines), and Ctrl-C drops the line being typed.\n",
+};
+
+namespace {
+
+// wchar_t is UTF-16 on Windows; the conversions work on char16_t.
+std::u16string_view asUtf16(const wchar_t* text, std::size_t length) {
+    return {reinterpret_cast<const char16_t*>(text), length};
+}
+
+std::wstring wide(std::string_view text) {
+    const std::u16string converted = utf16FromUtf8(text);
+    return std::wstring(converted.begin(), converted.end());
+}
+
+HANDLE handleOf(int descriptor) { return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)); }
+
+bool isConsole(HANDLE handle) {
+    DWORD mode = 0;
+    return GetConsoleMode(handle, &mode) != 0;
+}
+
+// The console takes characters; long text goes in pieces it accepts at once.
+bool writeConsole(HANDLE console, std::string_view text) {
+    const std::u16string characters = utf16FromUtf8(text);
+    constexpr std::size_t kPiece = 8192;
+    for (std::size_t done = 0; done < characters.size();) {
+        std::size_t length = std::min(kPiece, characters.size() - done);
+        // A pair of surrogates stays in one piece.
+        if (length < characters.size() - done && characters[done + length - 1] >= 0xD800 &&
+            characters[done + length - 1] <= 0xDBFF) {
+            --length;
+        }
+        DWORD wrote = 0;
+        if (WriteConsoleW(console, characters.data() + done, static_cast<DWORD>(length), &wrote, nullptr) == 0 ||
+            wrote == 0) {
+            return false;
+        }
+        done += wrote;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> programArguments(int, char**) {
+    int count = 0;
+    wchar_t** arguments = nullptr;
+    wchar_t** environment = nullptr;
+    TalorvexStartupInfo startup{0};
+    std::vector<std::string> result;
+    if (__wgetmainargs(&count, &arguments, &environment, 0, &startup) != 0 || arguments == nullptr) {
+        return result;
+    }
+    for (int i = 1; i < count; ++i) {
+        result.push_back(utf8FromUtf16(asUtf16(arguments[i], std::wcslen(arguments[i]))));
+    }
+    return result;
+}
+
+std::string programFolder() {
+    // Paths may be longer than MAX_PATH; the buffer grows until it holds one.
+    for (DWORD size = MAX_PATH;; size *= 2) {
+        std::wstring path(size, L'\0');
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), size);
+        if (length == 0) {
+            return "";
+        }
+        if (length < size) {
+            const std::string self = utf8FromUtf16(asUtf16(path.data(), length));
+            return self.substr(0, self.find_last_of("\\/") + 1);
+        }
+        if (size > 32768 * 2) {
+            return "";
+        }
+    }
+}
+
+// --- Files, descriptors and streams ----------------------------------------
+
+int openForWriting(const std::string& path) {
+    return _wopen(wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+int duplicateDescriptor(int descriptor) { return _dup(descriptor); }
+
+bool duplicateOnto(int source, int target) { return _dup2(source, target) == 0; }
+
+void closeDescriptor(int descriptor) { _close(descriptor); }
+
+bool makePipe(int ends[2]) { return _pipe(ends, 65536, _O_BINARY) == 0; }
+
+long readDescriptor(int descriptor, char* into, std::size_t size) {
+    return _read(descriptor, into, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+}
+
+bool writeAll(int descriptor, std::string_view text) {
+    if (const HANDLE handle = handleOf(descriptor); isConsole(handle)) {
+        return writeConsole(handle, text);
+    }
+    for (std::size_t done = 0; done < text.size();) {
+        const int wrote = _write(descriptor, text.data() + done,
+                                 static_cast<unsigned>(std::min<std::size_t>(text.size() - done, 1u << 30)));
+        if (wrote <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+std::FILE* openStream(int descriptor) {
+    std::FILE* stream = _fdopen(descriptor, "w");
+    if (stream != nullptr) {
+        std::setvbuf(stream, nullptr, _IOLBF, BUFSIZ);
+        useBinaryMode(stream);
+    }
+    return stream;
+}
+
+void writeText(std::FILE* stream, std::string_view text) {
+    if (const HANDLE handle = handleOf(_fileno(stream)); isConsole(handle)) {
+        // What the stream holds goes first, so the text keeps its place.
+        // A console that takes no more is closing, and the system ends the
+        // program with it.
+        std::fflush(stream);
+        writeConsole(handle, text);
+        return;
+    }
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+void useBinaryMode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
+
+void bufferUnlessTerminal(std::FILE* stream) {
+    constexpr std::size_t kBuffer = 64 * 1024;
+    // The C runtime takes NUL for a character device and would write the
+    // trace to it byte by byte; only a console is shown as it comes.
+    if (!isTerminal(stream)) {
+        std::setvbuf(stream, nullptr, _IOFBF, kBuffer);
+    }
+}
+
+// --- Loading the module ----------------------------------------------------
+
+void* openLibrary(const std::string& path) {
+    // No dialog box of the system's for a module that will not load: the
+    // program says why itself.
+    const UINT before = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    void* library = LoadLibraryW(wide(path).c_str());
+    const DWORD error = GetLastError();
+    SetErrorMode(before);
+    SetLastError(error);
+    return library;
+}
+
+void* findSymbol(void* library, const char* name) {
+    // The exports are plain C functions; their addresses are converted back
+    // to their own types by the caller.
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+void closeLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
+
+std::string lastLibraryError() {
+    const DWORD code = GetLastError();
+    wchar_t* text = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string reason = length > 0 ? utf8FromUtf16(asUtf16(text, length)) : "error " + std::to_string(code);
+    LocalFree(text);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) {
+        reason.pop_back();
+    }
+    return reason;
+}
+
+// --- The terminal -----------------------------------------------------------
+
+bool isTerminal(std::FILE* stream) { return isConsole(handleOf(_fileno(stream))); }
+
+bool isTerminalDescriptor(int descriptor) { return isConsole(handleOf(descriptor)); }
+
+// The console reader prompts on the console itself.
+std::FILE* openOwnTerminal() { return nullptr; }
+
+bool enableTerminalCodes(std::FILE* stream) {
+    DWORD mode = 0;
+    const HANDLE console = handleOf(_fileno(stream));
+    return GetConsoleMode(console, &mode) != 0 &&
+           SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+int terminalColumns(std::FILE* stream) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(handleOf(_fileno(stream)), &info) == 0) {
+        return 0;
+    }
+    return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
+// Windows reports a write to a closed pipe as a failed write already.
+void reportBrokenPipes() {}
+
+void waitUntilPipeRead(std::FILE*) {}
+
+// --- The console's own line editing -------------------------------------------
+
+bool consoleEditsLines() { return isConsole(GetStdHandle(STD_INPUT_HANDLE)); }
+
+ConsoleRead readConsoleLine(std::string& line) {
+    const HANDLE console = GetStdHandle(STD_INPUT_HANDLE);
+    std::wstring typed;
+    wchar_t piece[4096];
+    // A line longer than the piece comes in several reads; a read that ends
+    // short of the piece without a line break was cut by Ctrl-C.
+    for (;;) {
+        DWORD count = 0;
+        if (ReadConsoleW(console, piece, static_cast<DWORD>(std::size(piece)), &count, nullptr) == 0) {
+            return typed.empty() ? ConsoleRead::End : ConsoleRead::Dropped;
+        }
+        typed.append(piece, count);
+        if (count < std::size(piece) || typed.ends_with(L'\n')) {
+            break;
+        }
+    }
+    return consoleLineMeaning(asUtf16(typed.data(), typed.size()), line);
+}
+
+// --- Ctrl-C and the console's control events ------------------------------------
+
+namespace {
+
+static_assert(std::atomic<bool>::is_always_lock_free, "the console's handler thread touches these flags");
+
+std::atomic<bool> g_stopRequested{false};
+std::atomic<bool> g_working{false};
+std::atomic<bool> g_keyboard{false};
+
+// The console calls this on a thread of its own, and keeps calling it for
+// every Ctrl-C: unlike a C runtime's signal handler it is never reset.
+BOOL WINAPI onConsoleEvent(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
+        return FALSE;  // closing, logging off: the system's way
+    }
+    if (g_working) {
+        g_stopRequested = true;
+        return TRUE;
+    }
+    // At the prompt the console has dropped the line; with input that is
+    // not a person's, Ctrl-C ends the program as usual.
+    return g_keyboard ? TRUE : FALSE;
+}
+
+}  // namespace
+
+void catchInterrupts(bool keyboard, bool) {
+    g_keyboard = keyboard;
+    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+
+void beginStoppableWork() {
+    g_stopRequested = false;
+    g_working = true;
+}
+
+bool stopRequested() { return g_stopRequested; }
+
+void endStoppableWork() { g_working = false; }
+
+}  // namespace talorvex::host

@@ -1,0 +1,56 @@
+#include "host/wide_text.h"
+
+#include <gtest/gtest.h>
+
+namespace talorvex::host {
+namespace {
+
+TEST(WideTextTest, ConvertsEveryScriptBothWays) {
+    // ASCII, Latin, CJK and a character beyond the 16-bit plane (a pair of
+    // surrogates in UTF-16).
+    const std::string utf8 = "Jos\xc3\xa9 \xc2\xa1ol\xc3\xa9! \xe4\xbd\xa0\xe5\xa5\xbd \xf0\x9f\x8e\xb2";
+    const std::u16string utf16 = u"Jos\u00e9 \u00a1ol\u00e9! \u4f60\u597d \U0001F3B2";
+    EXPECT_EQ(utf16FromUtf8(utf8), utf16);
+    EXPECT_EQ(utf8FromUtf16(utf16), utf8);
+}
+
+TEST(WideTextTest, WhatDoesNotConvertBecomesTheReplacementCharacter) {
+    // A lone byte past ASCII, an overlong "/", a cut sequence, a surrogate
+    // written in UTF-8.
+    EXPECT_EQ(utf16FromUtf8("a\x9b"
+                            "b\xc0\xaf\xe4\xbd\xed\xa0\x80"),
+              u"a\uFFFDb\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD");
+    const char16_t lone[] = {u'x', 0xD83C, u'y', 0xDFB2, 0};
+    EXPECT_EQ(utf8FromUtf16(lone), "x\xef\xbf\xbdy\xef\xbf\xbd");
+}
+
+TEST(WideTextTest, ConsoleLinesMeanLinesEndsAndDrops) {
+    struct Case {
+        std::u16string typed;
+        ConsoleRead meaning;
+        std::string line;
+    };
+    const Case cases[] = {
+        {u"(1d6) \u00a1ol\u00e9!\r\n", ConsoleRead::Line, "(1d6) \xc2\xa1ol\xc3\xa9!"},
+        {u"\r\n", ConsoleRead::Line, ""},
+        {u"x\n", ConsoleRead::Line, "x"},
+        // Ctrl-Z Enter, with or without text after it, ends the input.
+        {u"\x1a\r\n", ConsoleRead::End, ""},
+        {u"\x1a"
+         u"abc\r\n",
+         ConsoleRead::End, ""},
+        // Ctrl-C: the console hands back what it had, without a line break.
+        {u"", ConsoleRead::Dropped, ""},
+        {u"(1d8)", ConsoleRead::Dropped, ""},
+        // Ctrl-Z inside a line is a character like any other.
+        {u"a\x1a\r\n", ConsoleRead::Line, "a\x1a"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        EXPECT_EQ(consoleLineMeaning(c.typed, line), c.meaning) << utf8FromUtf16(c.typed);
+        EXPECT_EQ(line, c.line) << utf8FromUtf16(c.typed);
+    }
+}
+
+}  // namespace
+}  // namespace talorvex::host
