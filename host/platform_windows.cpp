@@ -238,30 +238,9 @@ void reportBrokenPipes() {}
 
 void waitUntilPipeRead(std::FILE*) {}
 
-// --- The console's own line editing -------------------------------------------
+// --- Lines typed on the console, and Ctrl-C ------------------------------------
 
 bool consoleEditsLines() { return isConsole(GetStdHandle(STD_INPUT_HANDLE)); }
-
-ConsoleRead readConsoleLine(std::string& line) {
-    const HANDLE console = GetStdHandle(STD_INPUT_HANDLE);
-    std::wstring typed;
-    wchar_t piece[4096];
-    // A line longer than the piece comes in several reads; a read that ends
-    // short of the piece without a line break was cut by Ctrl-C.
-    for (;;) {
-        DWORD count = 0;
-        if (ReadConsoleW(console, piece, static_cast<DWORD>(std::size(piece)), &count, nullptr) == 0) {
-            return typed.empty() ? ConsoleRead::End : ConsoleRead::Dropped;
-        }
-        typed.append(piece, count);
-        if (count < std::size(piece) || typed.ends_with(L'\n')) {
-            break;
-        }
-    }
-    return consoleLineMeaning(asUtf16(typed.data(), typed.size()), line);
-}
-
-// --- Ctrl-C and the console's control events ------------------------------------
 
 namespace {
 
@@ -270,6 +249,28 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the console's handler thr
 std::atomic<bool> g_stopRequested{false};
 std::atomic<bool> g_working{false};
 std::atomic<bool> g_keyboard{false};
+// A line is being read from the console, and Ctrl-C came while it was.
+std::atomic<bool> g_reading{false};
+std::atomic<bool> g_lineInterrupted{false};
+
+// Ends the line being typed as Enter would. Consoles differ on Ctrl-C during
+// a read (Windows' own returns at once, wine's may keep the text and go on
+// reading); an Enter makes every one of them hand the line over, and the
+// reader drops it.
+void endTypedLine() {
+    INPUT_RECORD keys[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        KEY_EVENT_RECORD& key = keys[i].Event.KeyEvent;
+        keys[i].EventType = KEY_EVENT;
+        key.bKeyDown = i == 0;
+        key.wRepeatCount = 1;
+        key.wVirtualKeyCode = VK_RETURN;
+        key.wVirtualScanCode = static_cast<WORD>(MapVirtualKeyW(VK_RETURN, MAPVK_VK_TO_VSC));
+        key.uChar.UnicodeChar = L'\r';
+    }
+    DWORD written = 0;
+    WriteConsoleInputW(GetStdHandle(STD_INPUT_HANDLE), keys, 2, &written);
+}
 
 // The console calls this on a thread of its own, and keeps calling it for
 // every Ctrl-C: unlike a C runtime's signal handler it is never reset.
@@ -281,12 +282,42 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
         g_stopRequested = true;
         return TRUE;
     }
-    // At the prompt the console has dropped the line; with input that is
-    // not a person's, Ctrl-C ends the program as usual.
+    if (g_reading) {
+        g_lineInterrupted = true;
+        endTypedLine();
+        return TRUE;
+    }
+    // With input that is not a person's, Ctrl-C ends the program as usual.
     return g_keyboard ? TRUE : FALSE;
 }
 
 }  // namespace
+
+ConsoleRead readConsoleLine(std::string& line) {
+    const HANDLE console = GetStdHandle(STD_INPUT_HANDLE);
+    std::wstring typed;
+    wchar_t piece[4096];
+    g_lineInterrupted = false;
+    g_reading = true;
+    // A line longer than the piece comes in several reads; a read that ends
+    // short of the piece without a line break was cut by Ctrl-C.
+    for (;;) {
+        DWORD count = 0;
+        if (ReadConsoleW(console, piece, static_cast<DWORD>(std::size(piece)), &count, nullptr) == 0) {
+            g_reading = false;
+            return typed.empty() ? ConsoleRead::End : ConsoleRead::Dropped;
+        }
+        typed.append(piece, count);
+        if (count < std::size(piece) || typed.ends_with(L'\n')) {
+            break;
+        }
+    }
+    g_reading = false;
+    if (g_lineInterrupted) {
+        return ConsoleRead::Dropped;
+    }
+    return consoleLineMeaning(asUtf16(typed.data(), typed.size()), line);
+}
 
 void catchInterrupts(bool keyboard, bool) {
     g_keyboard = keyboard;

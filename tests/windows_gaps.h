@@ -1,7 +1,8 @@
 // What the Windows build of the test suite leaves out, and why: one line
 // each, all of them here. A test left out is reported as skipped.
 //  - ChatTerminalTest: a pseudo-terminal and libedit are Linux's; the test is
-//    built only where the line editor is (tests/CMakeLists.txt).
+//    built only where the line editor is (tests/CMakeLists.txt). The Windows
+//    console is typed at by windows_console_typed_at instead.
 //  - module_exports and memcheck_end_to_end read an ELF file and run
 //    valgrind; the DLL's own tables are checked by windows_dll_tables.
 #pragma once

@@ -15,8 +15,9 @@ TALORVEX_RELEASE_PACKAGES=(cmake ninja-build g++-mingw-w64-i686 g++-mingw-w64-x8
 # under emulation, both Windows cross builds and the clang fuzz build.
 # The Windows builds' programs run under wine: 64-bit wine, and the 32-bit
 # half from Debian's i386 architecture.
+# tmux types at the Windows program on wine's console, as a person would.
 TALORVEX_TEST_PACKAGES=("${TALORVEX_BENCH_PACKAGES[@]}" "${TALORVEX_FUZZ_PACKAGES[@]}"
-  "${TALORVEX_RELEASE_PACKAGES[@]}" g++-multilib qemu-user valgrind wine wine64 wine32:i386
+  "${TALORVEX_RELEASE_PACKAGES[@]}" g++-multilib qemu-user valgrind wine wine64 wine32:i386 tmux
   "clang-format-$talorvex_clang_version")
 
 # Installs what is missing when running as root; otherwise names it and fails.

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# talorvex-chat.exe on a Windows console (wine's, in a terminal driven by
+# tmux), typed at as a person would: started without --module (the DLL beside
+# it), a trace file and a name outside ASCII, Ctrl-C at the prompt and twice
+# during /stats, then /quit. Waits for what the screen shows, never for a
+# fixed time.
+#   windows_console_test.sh RUN-IN-WINE LOADER PREFIX PROGRAM
+set -euo pipefail
+run_in_wine=("$1" "$2" "$3")
+program="$4"
+work="$(mktemp -d)"
+socket="talorvex-console-$$"
+tmux_() { tmux -L "$socket" "$@"; }
+trap 'tmux_ kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+
+fail() {
+  echo "FAILED: $1"
+  echo "--- the screen:"
+  tmux_ capture-pane -p -t chat -S -200 2>/dev/null || true
+  exit 1
+}
+
+screen() { tmux_ capture-pane -p -t chat -S -200 -J; }
+
+# Waits until the screen shows text (a fixed string) at least count times.
+wait_for() {
+  local text="$1" count="${2:-1}"
+  for _ in $(seq 1 600); do
+    [ "$(screen | grep -cF -- "$text")" -ge "$count" ] && return 0
+    sleep 0.1
+  done
+  fail "the screen never showed \"$text\" ($count times)"
+}
+
+trace_name="trâce ñ 你好.txt"
+# The program's exit status ends up on the screen once it has ended.
+tmux_ -f /dev/null new-session -d -s chat -x 120 -y 50 \
+  "cd '$work' && LANG=C.UTF-8 $(printf '%q ' "${run_in_wine[@]}" "$program") --trace '$trace_name'; echo \"exit status \$?\"; sleep 600"
+
+# (The screen is read without the spaces that end its lines.)
+prompt="[channel] you>"
+wait_for "-- connected as \"you\""
+wait_for "$prompt"
+tmux_ send-keys -t chat -l '/nick José'
+tmux_ send-keys -t chat Enter
+wait_for "-- you are now sending as José (a new client, id 2)"
+wait_for "[channel] José>"
+tmux_ send-keys -t chat -l '(1d6) ¡olé! 你好'
+tmux_ send-keys -t chat Enter
+wait_for "[channel] you (via Talorvex): "
+wait_for "[channel] José>" 2
+
+# Ctrl-C at the prompt drops what was typed; the next line stands alone.
+tmux_ send-keys -t chat -l '(1d8)'
+wait_for "[channel] José> (1d8)"
+tmux_ send-keys -t chat C-c
+wait_for "^C"
+tmux_ send-keys -t chat -l '(1d4)'
+tmux_ send-keys -t chat Enter
+wait_for "{1D4}"
+
+# Ctrl-C stops /stats with what was rolled, as often as it is pressed.
+for run in 1 2; do
+  tmux_ send-keys -t chat -l '/stats (3d6) 10000000'
+  tmux_ send-keys -t chat Enter
+  # (Each progress line is cleared when its run stops.)
+  wait_for "-- rolling (3d6): "
+  tmux_ send-keys -t chat C-c
+  wait_for "-- /stats stopped by Ctrl-C after " "$run"
+  wait_for "Verdict: " "$run"
+done
+
+tmux_ send-keys -t chat -l '/quit'
+tmux_ send-keys -t chat Enter
+wait_for "exit status 0"
+
+trace="$work/$trace_name"
+[ -f "$trace" ] || fail "no trace file named $trace_name in $(ls "$work")"
+grep -qF "PLUGIN: onTextMessageEvent 1 2 2 José (1d6) ¡olé! 你好 0" "$trace" ||
+  fail "the trace lacks the message as typed: $(grep -a onTextMessageEvent "$trace" | head -3)"
+grep -qF "(1d4)" "$trace" || fail "(1d4) was not sent"
+if grep -qF "(1d8)" "$trace"; then
+  fail "the line dropped by Ctrl-C was sent: $(grep -aF '(1d8)' "$trace")"
+fi
+screen | grep -v "^ *[0-9]\+ " >&2
+echo "The console session went as typed."
