@@ -258,6 +258,8 @@ std::atomic<bool> g_lineInterrupted{false};
 // reading); an Enter makes every one of them hand the line over, and the
 // reader drops it.
 void endTypedLine() {
+    // Enter's key on every PC keyboard (asking the system would need USER32).
+    constexpr WORD kEnterScanCode = 0x1C;
     INPUT_RECORD keys[2] = {};
     for (int i = 0; i < 2; ++i) {
         KEY_EVENT_RECORD& key = keys[i].Event.KeyEvent;
@@ -265,7 +267,7 @@ void endTypedLine() {
         key.bKeyDown = i == 0;
         key.wRepeatCount = 1;
         key.wVirtualKeyCode = VK_RETURN;
-        key.wVirtualScanCode = static_cast<WORD>(MapVirtualKeyW(VK_RETURN, MAPVK_VK_TO_VSC));
+        key.wVirtualScanCode = kEnterScanCode;
         key.uChar.UnicodeChar = L'\r';
     }
     DWORD written = 0;

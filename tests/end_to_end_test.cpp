@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,57 @@ TEST(EndToEndTest, AHostSessionThroughTheExports) {
         << trace;
     EXPECT_NE(trace.find(">[B]{1D1}[/B] = [" + one + "] = 1<\nhost: ownId\nhost: log/1/Plugin\n"), std::string::npos)
         << trace;
+}
+
+// A module of the release (tools/check names it in TALORVEX_MODULE_UNDER_TEST)
+// against the one this build made: loaded in the same second, both seed
+// alike, and then every host call and every byte of the trace of a session
+// agree, big dice and refusals included.
+TEST(EndToEndTest, AReleasedModuleAnswersAsTheBuiltOne) {
+    const char* released = std::getenv("TALORVEX_MODULE_UNDER_TEST");
+    if (released == nullptr) {
+        GTEST_SKIP() << "tools/check runs this with TALORVEX_MODULE_UNDER_TEST naming the release's module";
+    }
+    struct Session {
+        std::vector<Call> calls;
+        std::string trace;
+    };
+    const auto play = [](const PluginExports& module, const std::string& tracePath) {
+        std::string error;
+        auto capture = StdoutRedirect::toFile(tracePath, error);
+        EXPECT_TRUE(capture) << error;
+        RecordingServices host;
+        module.setFunctionPointers(makeClientTable(host));
+        module.init();
+        module.onConnectStatusChangeEvent(1, 4);
+        for (const char* message : {"(3d6+4)", "(1000d1000-7)(20d2)", "(2d2147483647)", "(1001d6)", "(1d99999999999)",
+                                    "(d6)", "(1d6)(1d6)(1d6)"}) {
+            module.onTextMessageEvent(1, 2, 0, 5, "bob", "uid", message, 0);
+        }
+        module.shutdown();
+        capture->restore();
+        return Session{host.calls, testing::readFile(tracePath)};
+    };
+    const auto firstLine = [](const std::string& text) { return text.substr(0, text.find('\n')); };
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::string error;
+        const auto built = LoadedModule::open(TALORVEX_MODULE_PATH, error);
+        ASSERT_TRUE(built) << error;
+        const auto release = LoadedModule::open(released, error);
+        ASSERT_TRUE(release) << error;
+        const Session fromBuilt = play(built->exports(), testing::ownTempFile("built.txt"));
+        const Session fromRelease = play(release->exports(), testing::ownTempFile("released.txt"));
+        // The start-up draw shows the seed; loads either side of a second's
+        // turn seed differently, and are tried again.
+        if (firstLine(fromBuilt.trace) != firstLine(fromRelease.trace)) {
+            continue;
+        }
+        EXPECT_EQ(fromRelease.calls, fromBuilt.calls);
+        EXPECT_EQ(fromRelease.trace, fromBuilt.trace);
+        EXPECT_GT(fromBuilt.trace.size(), 20000u) << "the session rolls big dice";
+        return;
+    }
+    FAIL() << "the two modules never loaded within one second";
 }
 
 }  // namespace

@@ -9,15 +9,18 @@ TALORVEX_BENCH_PACKAGES=("${TALORVEX_CHAT_PACKAGES[@]}" googletest libgtest-dev 
 talorvex_clang_version="$(sed -n 's/.*"CMAKE_CXX_COMPILER": "clang++-\([0-9]*\)".*/\1/p' \
   "$(dirname "${BASH_SOURCE[0]}")/../CMakePresets.json")"
 TALORVEX_FUZZ_PACKAGES=(cmake ninja-build "clang-$talorvex_clang_version" "libclang-rt-$talorvex_clang_version-dev")
-# What users download: both Windows DLLs and programs, zipped.
+# What users download: both Windows DLLs and programs, zipped ...
 TALORVEX_RELEASE_PACKAGES=(cmake ninja-build g++-mingw-w64-i686 g++-mingw-w64-x86-64 zip)
+# ... and the Linux download: the line editor linked in (libedit's static
+# library needs terminfo's and libbsd's), and readelf to read glibc versions.
+TALORVEX_LINUX_RELEASE_PACKAGES=(g++ libedit-dev libncurses-dev libbsd-dev libmd-dev binutils)
 # Everything the whole test run needs: the native build, the 32-bit build
 # under emulation, both Windows cross builds and the clang fuzz build.
 # The Windows builds' programs run under wine: 64-bit wine, and the 32-bit
 # half from Debian's i386 architecture.
 # tmux types at the Windows program on wine's console, as a person would.
 TALORVEX_TEST_PACKAGES=("${TALORVEX_BENCH_PACKAGES[@]}" "${TALORVEX_FUZZ_PACKAGES[@]}"
-  "${TALORVEX_RELEASE_PACKAGES[@]}" g++-multilib qemu-user valgrind wine wine64 wine32:i386 tmux
+  "${TALORVEX_RELEASE_PACKAGES[@]}" "${TALORVEX_LINUX_RELEASE_PACKAGES[@]}" g++-multilib qemu-user valgrind wine wine64 wine32:i386 tmux
   "clang-format-$talorvex_clang_version")
 
 # Installs what is missing when running as root; otherwise names it and fails.

@@ -1,0 +1,138 @@
+# Checks that a binary we ship carries the protections users' systems
+# expect, and names each one that is missing.
+#   ELF (the Linux module and terminal host):
+#     cmake -DFILE=talorvex.so -DREADELF=readelf [-DMODULE=ON] [-DGLIBC=2.17] [-DFORTIFIED=ON]
+#           -P check_hardening.cmake
+#     full RELRO with BIND_NOW, a stack that is not executable, no text
+#     relocations, no RPATH/RUNPATH, the stack protector, and (FORTIFIED,
+#     for a program whose own code calls what glibc fortifies) fortified
+#     calls;
+#     for the module also exactly the 13 plug-in functions exported and
+#     nothing needed but glibc, of version GLIBC or older.
+#   PE (the Windows DLLs and programs):
+#     cmake -DFILE=talorvex.dll -DOBJDUMP=x86_64-w64-mingw32-objdump -DPROCESSOR=x86_64 -P check_hardening.cmake
+#     address-space randomisation (DYNAMIC_BASE, and HIGH_ENTROPY_VA on
+#     x64), NX_COMPAT, no section both writable and executable, and imports
+#     from KERNEL32 and msvcrt only.
+set(problems "")
+
+function(run_tool output)
+  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE text ERROR_VARIABLE errors RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${ARGN} failed: ${errors}")
+  endif()
+  set(${output} "${text}" PARENT_SCOPE)
+endfunction()
+
+if(READELF)
+  run_tool(segments ${READELF} -W -l ${FILE})
+  run_tool(dynamic ${READELF} -W -d ${FILE})
+  run_tool(symbols ${READELF} -W --dyn-syms ${FILE})
+  run_tool(versions ${READELF} -W -V ${FILE})
+
+  if(NOT segments MATCHES "GNU_RELRO")
+    string(APPEND problems "\n  no RELRO segment (link with -z relro)")
+  endif()
+  if(NOT dynamic MATCHES "\\(FLAGS\\)[^\n]*BIND_NOW" AND NOT dynamic MATCHES "\\(FLAGS_1\\)[^\n]*NOW")
+    string(APPEND problems "\n  no BIND_NOW: RELRO is partial (link with -z now)")
+  endif()
+  string(REGEX MATCH "GNU_STACK[^\n]*" stack "${segments}")
+  if(NOT stack)
+    string(APPEND problems "\n  no GNU_STACK header: the stack may be executable (link with -z noexecstack)")
+  elseif(stack MATCHES " RWE ")
+    string(APPEND problems "\n  an executable stack (link with -z noexecstack)")
+  endif()
+  if(dynamic MATCHES "\\(TEXTREL\\)" OR dynamic MATCHES "\\(FLAGS\\)[^\n]*TEXTREL")
+    string(APPEND problems "\n  text relocations (build position-independent code)")
+  endif()
+  if(dynamic MATCHES "\\((RPATH|RUNPATH)\\)")
+    string(APPEND problems "\n  an RPATH or RUNPATH: the library search path of the machine that built it")
+  endif()
+  if(NOT symbols MATCHES " UND __stack_chk_fail")
+    string(APPEND problems "\n  no stack protector (compile with -fstack-protector-strong)")
+  endif()
+  if(FORTIFIED AND NOT symbols MATCHES " UND __[a-z_]+_chk@")
+    string(APPEND problems "\n  no fortified calls (compile with -D_FORTIFY_SOURCE=2 and optimisation)")
+  endif()
+
+  string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]]+\\]" needed_rows "${dynamic}")
+  set(needed "")
+  foreach(row IN LISTS needed_rows)
+    string(REGEX REPLACE ".*\\[([^]]+)\\]" "\\1" name "${row}")
+    list(APPEND needed "${name}")
+  endforeach()
+  string(REGEX MATCHALL "GLIBC_[0-9]+\\.[0-9]+(\\.[0-9]+)?" glibc_versions "${versions}")
+  set(newest "0")
+  foreach(version IN LISTS glibc_versions)
+    string(REPLACE "GLIBC_" "" number "${version}")
+    if(number VERSION_GREATER newest)
+      set(newest "${number}")
+    endif()
+  endforeach()
+
+  if(MODULE)
+    # Exactly the plug-in's entry points, defined and global.
+    include(${CMAKE_CURRENT_LIST_DIR}/plugin_exports.cmake)
+    string(REGEX MATCHALL "[^\n]+ (GLOBAL|WEAK) +DEFAULT +[0-9]+ [^\n]+" defined_rows "${symbols}")
+    set(exports "")
+    foreach(row IN LISTS defined_rows)
+      string(REGEX REPLACE ".* ([^ ]+)$" "\\1" name "${row}")
+      string(REGEX REPLACE "@.*" "" name "${name}")
+      list(APPEND exports "${name}")
+    endforeach()
+    list(SORT exports)
+    if(NOT exports STREQUAL TALORVEX_PLUGIN_EXPORTS)
+      string(APPEND problems "\n  exports [${exports}]\n  expected [${TALORVEX_PLUGIN_EXPORTS}]")
+    endif()
+    # glibc and nothing else: no C++ runtime of the build machine's version.
+    foreach(library IN LISTS needed)
+      if(NOT library MATCHES "^(libc\\.so\\.6|libm\\.so\\.6|ld-linux[-a-z0-9_]*\\.so\\.[0-9]+)$")
+        string(APPEND problems "\n  needs ${library}, which is not part of glibc")
+      endif()
+    endforeach()
+  endif()
+  if(GLIBC AND newest VERSION_GREATER GLIBC)
+    string(REGEX MATCHALL "[^ \n]+@GLIBC_${newest}[^ \n]*" newest_symbols "${symbols}")
+    string(APPEND problems "\n  needs glibc ${newest} (${newest_symbols}), newer than the stated ${GLIBC}")
+  endif()
+  set(summary "needs [${needed}], glibc ${newest} or newer")
+elseif(OBJDUMP)
+  run_tool(headers ${OBJDUMP} -p ${FILE})
+  run_tool(sections ${OBJDUMP} -h ${FILE})
+  set(wanted DYNAMIC_BASE NX_COMPAT)
+  if(PROCESSOR STREQUAL "x86_64")
+    list(APPEND wanted HIGH_ENTROPY_VA)
+  endif()
+  foreach(flag IN LISTS wanted)
+    if(NOT headers MATCHES "\n[\t ]+${flag}\n")
+      string(APPEND problems "\n  no ${flag} (link with --${flag})")
+    endif()
+  endforeach()
+  # objdump marks a section READONLY when it is not writable, CODE when it
+  # is executable.
+  string(REGEX MATCHALL "\n +[0-9]+ [^ ]+[^\n]*\n[^\n]*" section_rows "${sections}")
+  foreach(row IN LISTS section_rows)
+    if(row MATCHES "CODE" AND NOT row MATCHES "READONLY")
+      string(REGEX MATCH "^\n +[0-9]+ ([^ ]+)" ignored "${row}")
+      string(APPEND problems "\n  section ${CMAKE_MATCH_1} is both writable and executable")
+    endif()
+  endforeach()
+  string(REGEX MATCHALL "DLL Name: [^\n]+" import_rows "${headers}")
+  set(imports "")
+  foreach(row IN LISTS import_rows)
+    string(REPLACE "DLL Name: " "" name "${row}")
+    string(STRIP "${name}" name)
+    list(APPEND imports "${name}")
+    if(NOT name MATCHES "^([Kk][Ee][Rr][Nn][Ee][Ll]32|[Mm][Ss][Vv][Cc][Rr][Tt])\\.[Dd][Ll][Ll]$")
+      string(APPEND problems "\n  imports ${name}: only KERNEL32 and msvcrt are expected")
+    endif()
+  endforeach()
+  set(summary "imports [${imports}]")
+else()
+  message(FATAL_ERROR "give READELF for an ELF file or OBJDUMP for a PE file")
+endif()
+
+if(problems)
+  message(FATAL_ERROR "${FILE} lacks protections users' systems expect:${problems}")
+endif()
+message(STATUS "${FILE}: hardened; ${summary}")
