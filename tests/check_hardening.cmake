@@ -1,12 +1,12 @@
 # Checks that a binary we ship carries the protections users' systems
 # expect, and names each one that is missing.
 #   ELF (the Linux module and terminal host):
-#     cmake -DFILE=talorvex.so -DREADELF=readelf [-DMODULE=ON] [-DGLIBC=2.17] [-DFORTIFIED=ON]
-#           -P check_hardening.cmake
+#     cmake -DFILE=talorvex.so -DREADELF=readelf [-DMODULE=ON] [-DGLIBC=2.17]
+#           [-DNM=nm -DFORTIFIED="a.a|b.a"] -P check_hardening.cmake
 #     full RELRO with BIND_NOW, a stack that is not executable, no text
-#     relocations, no RPATH/RUNPATH, the stack protector, and (FORTIFIED,
-#     for a program whose own code calls what glibc fortifies) fortified
-#     calls;
+#     relocations, no RPATH/RUNPATH, the stack protector, and (FORTIFIED:
+#     the libraries of our own code in the program that call what glibc
+#     fortifies) fortified calls;
 #     for the module also exactly the 13 plug-in functions exported and
 #     nothing needed but glibc, of version GLIBC or older.
 #   PE (the Windows DLLs and programs):
@@ -51,8 +51,19 @@ if(READELF)
   if(NOT symbols MATCHES " UND __stack_chk_fail")
     string(APPEND problems "\n  no stack protector (compile with -fstack-protector-strong)")
   endif()
-  if(FORTIFIED AND NOT symbols MATCHES " UND __[a-z_]+_chk@")
-    string(APPEND problems "\n  no fortified calls (compile with -D_FORTIFY_SOURCE=2 and optimisation)")
+  if(FORTIFIED)
+    # The libraries linked in may bring fortified calls of their own, so our
+    # own code is read: compiled with _FORTIFY_SOURCE, it calls the checking
+    # forms, and never a plain member of the printf family.
+    string(REPLACE "|" ";" own_code "${FORTIFIED}")
+    run_tool(own_symbols ${NM} -u ${own_code})
+    if(NOT own_symbols MATCHES " U __[a-z]+_chk\n")
+      string(APPEND problems "\n  no fortified calls in our code (compile with -D_FORTIFY_SOURCE=2 and optimisation)")
+    endif()
+    string(REGEX MATCHALL " U v?[fs]?printf\n" plain "${own_symbols}")
+    if(plain)
+      string(APPEND problems "\n  unfortified calls in our code:${plain}")
+    endif()
   endif()
 
   string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]]+\\]" needed_rows "${dynamic}")
@@ -99,13 +110,17 @@ if(READELF)
 elseif(OBJDUMP)
   run_tool(headers ${OBJDUMP} -p ${FILE})
   run_tool(sections ${OBJDUMP} -h ${FILE})
-  set(wanted DYNAMIC_BASE NX_COMPAT)
+  # Each flag objdump names, and the linker option that sets it.
+  set(wanted "DYNAMIC_BASE=dynamicbase" "NX_COMPAT=nxcompat")
   if(PROCESSOR STREQUAL "x86_64")
-    list(APPEND wanted HIGH_ENTROPY_VA)
+    list(APPEND wanted "HIGH_ENTROPY_VA=high-entropy-va")
   endif()
-  foreach(flag IN LISTS wanted)
+  foreach(pair IN LISTS wanted)
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 flag)
+    list(GET pair 1 option)
     if(NOT headers MATCHES "\n[\t ]+${flag}\n")
-      string(APPEND problems "\n  no ${flag} (link with --${flag})")
+      string(APPEND problems "\n  no ${flag} (link with --${option})")
     endif()
   endforeach()
   # objdump marks a section READONLY when it is not writable, CODE when it
