@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "chat/stats_request.h"
+
 namespace talorvex::chat {
 
 const char* const kUsage =
@@ -53,7 +55,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
                 error = "option --stats needs a dice command and a number of rolls";
                 return std::nullopt;
             }
-            if (!(options.stats = stats::makeStatsRequest(command, count, "--stats", error))) {
+            if (!(options.stats = makeStatsRequest(command, count, "--stats", error))) {
                 return std::nullopt;
             }
         } else if (argument == "--raw") {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "chat/display.h"
+#include "chat/stats_request.h"
 #include "chat/visible_text.h"
 #include "host/platform.h"
 #include "stats/reply_reader.h"
@@ -13,25 +14,6 @@
 namespace talorvex::chat {
 
 namespace {
-
-// The keys differ between a Linux terminal and a Windows console.
-std::string helpText() {
-    return std::string(
-               "Type a line to send it as a chat message; dice commands look like (3d6+4).\n"
-               "  /channel      send to the channel (the default)\n"
-               "  /private      send privately to you, as in the private dice rolling area\n"
-               "  /server       send to the whole server\n"
-               "  /nick NAME    send as NAME from now on (you are \"you\")\n"
-               "  /stats (3d6) 100000\n"
-               "                roll a command that many times and compare with fair dice\n"
-               "                (Ctrl-C stops it and shows what was rolled)\n"
-               "  /help         this list\n"
-               "  /quit         leave (so does the end of input, ") +
-           host::kTerminalKeys.endInput +
-           ")\n"
-           "  //text        send \"/text\" as a chat message\n" +
-           host::kTerminalKeys.editing;
-}
 
 const char* targetLabel(TargetMode target) {
     switch (target) {
@@ -123,28 +105,72 @@ void ChatSession::sendMessage(const std::string& text, bool echo) {
                                ("uid-" + senderName_).c_str(), text.c_str(), 0);
 }
 
+const std::vector<ChatSession::Command>& ChatSession::commands() {
+    static const std::vector<Command> kCommands{
+        {"/channel", "", "send to the channel (the default)", &ChatSession::toChannel},
+        {"/private", "", "send privately to you, as in the private dice rolling area", &ChatSession::toPrivate},
+        {"/server", "", "send to the whole server", &ChatSession::toServer},
+        {"/nick", "NAME", "send as NAME from now on (you are \"you\")", &ChatSession::setNick},
+        {"/stats", "(3d6) 100000",
+         "roll a command that many times and compare with fair dice\n(Ctrl-C stops it and shows what was rolled)",
+         &ChatSession::stats},
+        {"/help", "", "this list", &ChatSession::help},
+        // The key that ends input differs between a Linux terminal and a
+        // Windows console.
+        {"/quit", "", std::string("leave (so does the end of input, ") + host::kTerminalKeys.endInput + ")",
+         &ChatSession::quit},
+    };
+    return kCommands;
+}
+
 void ChatSession::handleCommand(const std::string& line) {
     const std::size_t space = line.find(' ');
     const std::string command = lowerCase(line.substr(0, space));
     const std::string argument = space == std::string::npos ? "" : trimmed(line.substr(space + 1));
-    if (command == "/quit") {
-        quit_ = true;
-    } else if (command == "/help") {
-        host::writeText(out_, helpText());
-    } else if (command == "/private" || command == "/channel" || command == "/server") {
-        target_ = command == "/private" ? kTargetPrivate : command == "/channel" ? kTargetChannel : kTargetServer;
-        notice(std::string("messages now go to ") + targetDescription(target_));
-    } else if (command == "/stats") {
-        std::string error;
-        if (const auto request = stats::parseStatsRequest(argument, error)) {
-            runStats(*request);
-        } else {
-            notice(error);
+    for (const Command& known : commands()) {
+        if (known.name == command) {
+            (this->*known.handler)(argument);
+            return;
         }
-    } else if (command == "/nick") {
-        setNick(argument);
+    }
+    notice("unknown command " + command + "; /help lists the commands");
+}
+
+void ChatSession::quit(const std::string&) { quit_ = true; }
+
+void ChatSession::help(const std::string&) {
+    constexpr std::size_t kHelpColumn = 16;
+    std::string text = "Type a line to send it as a chat message; dice commands look like (3d6+4).\n";
+    for (const Command& command : commands()) {
+        std::string head = "  " + command.name + (command.arguments.empty() ? "" : " " + command.arguments);
+        // A long head gets its help on the lines below it.
+        head = head.size() < kHelpColumn ? head + std::string(kHelpColumn - head.size(), ' ')
+                                         : head + "\n" + std::string(kHelpColumn, ' ');
+        std::string lines = command.help;
+        for (std::size_t at = lines.find('\n'); at != std::string::npos; at = lines.find('\n', at + 1)) {
+            lines.insert(at + 1, kHelpColumn, ' ');
+        }
+        text += head + lines + "\n";
+    }
+    text += "  //text        send \"/text\" as a chat message\n";
+    host::writeText(out_, text + host::kTerminalKeys.editing);
+}
+
+void ChatSession::toChannel(const std::string&) { setTarget(kTargetChannel); }
+void ChatSession::toPrivate(const std::string&) { setTarget(kTargetPrivate); }
+void ChatSession::toServer(const std::string&) { setTarget(kTargetServer); }
+
+void ChatSession::setTarget(TargetMode target) {
+    target_ = target;
+    notice(std::string("messages now go to ") + targetDescription(target_));
+}
+
+void ChatSession::stats(const std::string& argument) {
+    std::string error;
+    if (const auto request = parseStatsArguments(argument, error)) {
+        runStats(*request);
     } else {
-        notice("unknown command " + command + "; /help lists the commands");
+        notice(error);
     }
 }
 

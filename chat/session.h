@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "chat/interrupts.h"
 #include "dice/host_protocol.h"
@@ -55,9 +56,28 @@ public:
     unsigned int sendServer(std::uint64_t connectionId, const std::string& text) override;
     unsigned int ownClientId(std::uint64_t connectionId, std::uint16_t& id) override;
 
+    // One slash command: what is typed, what follows it (an example where
+    // it helps), the help and the handler, all in one row of commands().
+    struct Command {
+        std::string name;       // "/nick"
+        std::string arguments;  // "NAME", or empty
+        std::string help;       // one or more lines, without the last line break
+        void (ChatSession::*handler)(const std::string& argument);
+    };
+    // Every slash command, in the order /help lists them.
+    static const std::vector<Command>& commands();
+
 private:
     void sendMessage(const std::string& text, bool echo);
     void handleCommand(const std::string& line);
+    // The commands' handlers, each given what followed the command.
+    void quit(const std::string& argument);
+    void help(const std::string& argument);
+    void toChannel(const std::string& argument);
+    void toPrivate(const std::string& argument);
+    void toServer(const std::string& argument);
+    void stats(const std::string& argument);
+    void setTarget(TargetMode target);
     void setSender(const std::string& name);
     std::string nameOf(std::uint16_t id) const;
     void show(const std::string& where, const std::string& who, const std::string& text, bool fromModule);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "dice/limits.h"
+#include "dice/refusal.h"
 #include "dice/roll.h"
 #include "dice/scanner.h"
 
@@ -77,8 +78,8 @@ void handleTextMessage(const TextMessage& event, DiceRandom& random, HostApi& ho
         // rest of the message is not taken up. Its answer is a message the
         // client sends like any reply, so it counts against the same budget.
         const bool refused = scan.outcome == ScanOutcome::Refused;
-        const std::string reply =
-            refused ? formatRefusal(scan) : formatReply(scan.command, rollDice(scan.command, random, trace), trace);
+        const std::string reply = refused ? refusalAnswer(scan.refusal, scan.command)
+                                          : formatReply(scan.command, rollDice(scan.command, random, trace), trace);
         if (replies != 0 && reply.size() > kMaxReplyBytesPerMessage - replyBytes) {
             trace.write("Not taken up: the replies to one message stop at ", kMaxReplyBytesPerMessage, " bytes\n");
             return;

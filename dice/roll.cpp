@@ -31,11 +31,6 @@ std::size_t digitsOf(std::int32_t face) noexcept {
 // Writes the piece at out and returns the end of what it wrote.
 char* put(char* out, std::string_view piece) noexcept { return std::copy(piece.begin(), piece.end(), out); }
 
-void appendNumber(std::string& text, std::int64_t value) {
-    char buff[kLongestDecimal];
-    text.append(buff, writeDecimal(buff, value));
-}
-
 // ln(face + 1), the estimate's share for one face. The faces of common dice
 // are looked up: the same doubles std::log gives, without its cost per die.
 constexpr std::int32_t kTabledFaces = 100;
@@ -152,24 +147,6 @@ std::string formatReply(const DiceCommand& command, const RollResult& result, co
     }
     put(out, tail);
     trace.write(">", std::string_view(reply), "<\n");
-    return reply;
-}
-
-std::string formatRefusal(const ScanResult& scan) {
-    using namespace std::string_view_literals;
-    std::string reply;
-    if (scan.refusal == Refusal::TooManyDice) {
-        reply += markup::kHeadOpen;
-        appendNumber(reply, scan.command.NumOfDice);
-        reply += markup::kDiceLetter;
-        appendNumber(reply, scan.command.DiceSides);
-        reply += "}[/B] = not rolled: at most "sv;
-        appendNumber(reply, kMaxDiceCount);
-        reply += " dice"sv;
-    } else {
-        reply += "[B]not rolled[/B]: numbers stop at "sv;
-        appendNumber(reply, kLargestNumber);
-    }
     return reply;
 }
 

@@ -34,10 +34,4 @@ RollResult rollDice(const DiceCommand& command, DiceRandom& random, const Trace&
 // The reply text; it is sized to its text, whatever the estimate says.
 std::string formatReply(const DiceCommand& command, const RollResult& result, const Trace& trace);
 
-// The short answer to a refused command, in the reply's own style: what was
-// asked, where it can be shown, and the limit it broke.
-//   [B]{1001D6}[/B] = not rolled: at most 1000 dice
-//   [B]not rolled[/B]: numbers stop at 2147483647
-std::string formatRefusal(const ScanResult& scan);
-
 }  // namespace talorvex

@@ -64,21 +64,9 @@ ScanResult scanDiceCommand(const char* message, const Trace& trace) noexcept {
             }
             addToEstimate(command.replySizeEstimate, kEstimateForDigit);
         } else if (c == ')' && command.NumOfDice != 0 && command.DiceSides != 0) {
-            if (tooLarge) {
-                trace.write("Refused: a number in the command is larger than ", kLargestNumber, "\n");
-                result.outcome = ScanOutcome::Refused;
-                result.refusal = Refusal::NumberTooLarge;
-                return result;
-            }
-            if (command.NumOfDice > kMaxDiceCount) {
-                trace.write("Refused: ", command.NumOfDice, " dice asked for, at most ", kMaxDiceCount,
-                            " are rolled\n");
-                result.outcome = ScanOutcome::Refused;
-                result.refusal = Refusal::TooManyDice;
-                return result;
-            }
+            result.refusal = findRefusal(command, tooLarge, trace);
             command.endPosition = position;
-            result.outcome = ScanOutcome::Command;
+            result.outcome = result.refusal == Refusal::None ? ScanOutcome::Command : ScanOutcome::Refused;
             return result;
         }
     }

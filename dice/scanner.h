@@ -12,18 +12,17 @@
 //   - A ")" ends the command only once both the count and the sides are
 //     non-zero; before that it is skipped too. "(d6)", "(0d6)", "(2d0)",
 //     "(36)" and "(3d6" hold no command.
-// A complete command is refused when one of its numbers exceeds 2147483647
-// (it cannot be held exactly) or when it asks for more than kMaxDiceCount
-// dice; a refusal is traced with its reason, and the handler answers it
-// instead of rolling. A number that large is read on like any other (it
-// counts as non-zero), so "(99999999999d6)" is refused at its ")", while
-// "(edited) call +44 20 7946 0958" and "(99999999999" hold no command.
+// A complete command may still be refused (dice/refusal.h holds the rules):
+// a number that large is read on like any other (it counts as non-zero), so
+// "(99999999999d6)" is refused at its ")", while "(edited) call +44 20 7946
+// 0958" and "(99999999999" hold no command.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "dice/limits.h"
+#include "dice/refusal.h"
 #include "dice/trace.h"
 
 namespace talorvex {
@@ -42,12 +41,6 @@ struct DiceCommand {
 };
 
 enum class ScanOutcome { NoCommand, Command, Refused };
-
-enum class Refusal {
-    None,
-    TooManyDice,     // the command holds its count and sides
-    NumberTooLarge,  // the command holds nothing worth showing
-};
 
 struct ScanResult {
     ScanOutcome outcome = ScanOutcome::NoCommand;

@@ -21,15 +21,6 @@ struct StatsRequest {
     long rolls = 0;
 };
 
-// A command and a number of rolls as given. Errors name what was used to
-// ask, "/stats" or "--stats".
-std::optional<StatsRequest> makeStatsRequest(const std::string& command, const std::string& rolls,
-                                             const std::string& askedBy, std::string& error);
-
-// The argument line of /stats, "(3d6) 100000": the command, then the number
-// of rolls.
-std::optional<StatsRequest> parseStatsRequest(const std::string& arguments, std::string& error);
-
 class RollStatistics {
 public:
     // Takes one reply. False when it is not a reply to the same command as

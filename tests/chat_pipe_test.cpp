@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "own_temp_file.h"
@@ -189,6 +190,38 @@ TEST(ChatPipeTest, TypedTextIsShownSafelyAndSilenceIsExplained) {
         EXPECT_NE(run.output.find(expected), std::string::npos) << "expected " << expected << "in:\n" << run.output;
         EXPECT_EQ(run.output.find_first_of("\x1b\x07\x9b"), std::string::npos) << run.output;
     }
+}
+
+// Every slash command /help lists is in the README's table of what to type,
+// and the table names no other; each of them is a command the host knows.
+TEST(ChatPipeTest, TheReadmeAndHelpListTheSameCommands) {
+    const auto commandsIn = [](const std::string& text, const std::string& rowStart) {
+        std::set<std::string> names;
+        for (std::size_t at = text.find(rowStart); at != std::string::npos; at = text.find(rowStart, at + 1)) {
+            // Every command of the row's first cell: "| `/channel`, `/private` |".
+            const std::size_t end = text.find_first_of(rowStart.starts_with("\n|") ? "|" : " \n", at + rowStart.size());
+            for (std::size_t name = text.find('/', at); name < end; name = text.find('/', name + 1)) {
+                const std::size_t nameEnd = text.find_first_of("` \n", name);
+                names.insert(text.substr(name, nameEnd - name));
+                name = nameEnd;
+            }
+        }
+        return names;
+    };
+    const ChatRun help = runChat("--raw --module " + quoted(TALORVEX_MODULE_PATH), "/help\n");
+    std::set<std::string> listed = commandsIn(help.output, "\n  /");
+    listed.erase("//text");  // how a message that begins with "/" is sent, not a command
+    std::set<std::string> documented = commandsIn(talorvex::testing::readFile(TALORVEX_README_PATH), "\n| `/");
+    documented.erase("//text");
+    EXPECT_EQ(documented, listed);
+    EXPECT_GE(listed.size(), 7u) << help.output;
+
+    std::string input;
+    for (const std::string& name : listed) {
+        input += name == "/quit" ? "" : name + (name == "/nick" ? " bob" : "") + "\n";
+    }
+    const ChatRun run = runChat("--raw --module " + quoted(TALORVEX_MODULE_PATH), input);
+    EXPECT_EQ(run.output.find("unknown command"), std::string::npos) << run.output;
 }
 
 // A module that does not load leaves the file named for its trace alone.

@@ -103,11 +103,22 @@ public:
     // The prompt is shown and the editor waits for keys.
     bool readyAt(std::string_view prompt) { return waitFor(prompt) && waitForEditor(); }
 
-    // Keys typed while the host is busy reach it as they are (it reads
-    // Ctrl-C as a key then): a moment for the host to be busy first.
-    void typeAfter(std::chrono::milliseconds pause, std::string_view keys) {
-        readSome(static_cast<int>(pause.count()));
-        type(keys);
+    // Reads what the screen shows for a moment at most.
+    void watch(std::chrono::milliseconds pause) { readSome(static_cast<int>(pause.count())); }
+
+    // Waits until the host is busy with work that Ctrl-C stops: it then
+    // reads keys as they come, without waiting for one (the line editor
+    // waits for at least one).
+    bool waitForStoppableWork() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        termios mode{};
+        while (tcgetattr(master_, &mode) == 0 && ((mode.c_lflag & ICANON) != 0 || mode.c_cc[VMIN] != 0)) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            readSome(1);
+        }
+        return true;
     }
 
     // The exit status once the program has ended, or -1.
@@ -293,7 +304,8 @@ TEST(ChatTerminalTest, ATranscriptThroughTeeKeepsEditingAndTee) {
     typeAnEditedLine(terminal);
     ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
     terminal.type("/stats (3d6) 10000000\r");
-    terminal.typeAfter(std::chrono::milliseconds(300), "\x03");
+    ASSERT_TRUE(terminal.waitForStoppableWork()) << terminal.screen();
+    terminal.type("\x03");
     ASSERT_TRUE(terminal.waitFor("/stats stopped by Ctrl-C after ")) << terminal.screen();
     ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
     terminal.type("(1d4)\r");
@@ -357,7 +369,7 @@ TEST(ChatTerminalTest, CtrlCStopsStatsOfAScript) {
     };
     while (traceStart().find("Dice: 3 D 6") == std::string::npos) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << terminal.screen();
-        terminal.typeAfter(std::chrono::milliseconds(10), "");
+        terminal.watch(std::chrono::milliseconds(10));
     }
     terminal.type("\x03");
     ASSERT_TRUE(terminal.waitFor("ended: 0")) << terminal.screen();

@@ -23,33 +23,6 @@ ReadReply replyOf(std::int64_t sides, const std::vector<std::int64_t>& faces) {
     return reply;
 }
 
-TEST(StatsRequestTest, ReadsACommandAndACount) {
-    std::string error;
-    const auto request = parseStatsRequest("(2d6 + 3) 5000", error);
-    ASSERT_TRUE(request) << error;
-    EXPECT_EQ(request->command, "(2d6 + 3)");
-    EXPECT_EQ(request->rolls, 5000);
-
-    struct Bad {
-        const char* arguments;
-        const char* error;
-    };
-    const Bad bad[] = {
-        {"", "/stats needs a dice command and a number of rolls, for example /stats (3d6) 100000"},
-        {"(3d6)", "/stats needs a dice command and a number of rolls, for example /stats (3d6) 100000"},
-        {"(3d6) 0", "/stats: the number of rolls must be from 1 to 10000000"},
-        {"(3d6) 10000001", "/stats: the number of rolls must be from 1 to 10000000"},
-        {"(3d6) 99999999999999999999999", "/stats: the number of rolls must be from 1 to 10000000"},
-        {"(3d6) many", "/stats: many is not a number of rolls"},
-        {"(3d6) 12x", "/stats: 12x is not a number of rolls"},
-        {"3d6 100", "/stats: a dice command begins with \"(\", for example (3d6)"},
-    };
-    for (const Bad& b : bad) {
-        EXPECT_FALSE(parseStatsRequest(b.arguments, error)) << b.arguments;
-        EXPECT_EQ(error, b.error) << b.arguments;
-    }
-}
-
 TEST(RollStatisticsTest, TheVerdictFollowsTheFaces) {
     const auto reportFor = [](const std::vector<int>& faces) {
         RollStatistics statistics;
