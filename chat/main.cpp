@@ -84,6 +84,57 @@ std::string writeProblem(std::FILE* stream) {
     return std::strerror(errno != 0 ? errno : EIO);
 }
 
+// The chat as a person (or a script) sees it: the transcript's stream and
+// what is a terminal.
+struct Screen {
+    std::FILE* chat;
+    bool terminalIn;
+    bool terminalOut;
+};
+
+// A transcript or trace that cannot be written ends the session: the person
+// would chat on without a record, or without the trace asked for.
+bool writesFailed(const Screen& screen, const std::string& tracePath) {
+    if (const std::string problem = writeProblem(screen.chat); !problem.empty()) {
+        fail("cannot write the chat: " + problem, 1);
+        return true;
+    }
+    if (const std::string problem = writeProblem(stdout); !problem.empty()) {
+        fail("cannot write the trace to " + (tracePath.empty() ? kNullDevice : tracePath) + ": " + problem, 1);
+        return true;
+    }
+    return false;
+}
+
+// Reads lines until the input ends or the person leaves: 0, or 1 when the
+// chat or the trace cannot be written.
+int converse(ChatSession& session, const Screen& screen, const std::string& tracePath) {
+    const auto reader = makeLineReader(stdin, screen.chat, screen.terminalIn, screen.terminalOut);
+    std::string line;
+    while (true) {
+        if (screen.terminalIn && !screen.terminalOut) {
+            // The transcript goes through a pipe (`| tee log`) to the same
+            // terminal: the prompt waits for it.
+            waitUntilPipeRead(screen.chat);
+        }
+        const LineReader::Read read = reader->read(session.prompt(), line);
+        if (read == LineReader::Read::End) {
+            if (screen.terminalIn && !consoleEditsLines()) {
+                // Ctrl-D: the shell's prompt starts on a line of its own (a
+                // console's Ctrl-Z Enter has ended the line already).
+                std::fputs("\n", screen.terminalOut ? screen.chat : stderr);
+            }
+            return 0;
+        }
+        if (read == LineReader::Read::Line && !session.handleLine(line, !reader->typedLinesShown())) {
+            return 0;
+        }
+        if (writesFailed(screen, tracePath)) {
+            return 1;
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,80 +152,40 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    const std::string modulePath = modulePathFrom(options->modulePath);
-    const bool terminalOut = isTerminal(stdout);
-    const bool terminalIn = isTerminal(stdin);
     // The module first: a trace file is not emptied for a module that does
     // not load.
-    auto module = LoadedModule::open(modulePath, error);
+    auto module = LoadedModule::open(modulePathFrom(options->modulePath), error);
     if (!module) {
         return fail(error, 1);
     }
     const std::string& tracePath = options->traceFile;
+    const bool terminalOut = isTerminal(stdout);
     const TraceDestination trace = sendTraceTo(tracePath, error);
     if (trace.redirect() == nullptr) {
         return fail("cannot keep the trace: " + error, 1);
     }
-    std::FILE* chat = trace.redirect()->openOriginal();
-    if (chat == nullptr) {
+    const Screen screen{trace.redirect()->openOriginal(), isTerminal(stdin), terminalOut};
+    if (screen.chat == nullptr) {
         return fail("cannot write the chat to standard output", 1);
     }
     reportBrokenPipes();
-    catchInterrupts(terminalIn, terminalIn || terminalOut);
-    const bool render = terminalOut && !options->raw && enableTerminalCodes(chat);
+    catchInterrupts(screen.terminalIn, screen.terminalIn || screen.terminalOut);
     InterruptWatch interrupts;
-
-    ChatSession session(module->exports(), chat, render, &interrupts);
-    // A transcript or trace that cannot be written ends the session: the
-    // person would chat on without a record, or without the trace asked for.
-    const auto writesFailed = [&] {
-        if (const std::string problem = writeProblem(chat); !problem.empty()) {
-            fail("cannot write the chat: " + problem, 1);
-            return true;
-        }
-        if (const std::string problem = writeProblem(stdout); !problem.empty()) {
-            fail("cannot write the trace to " + (tracePath.empty() ? kNullDevice : tracePath) + ": " + problem, 1);
-            return true;
-        }
-        return false;
-    };
+    ChatSession session(module->exports(), screen.chat,
+                        screen.terminalOut && !options->raw && enableTerminalCodes(screen.chat), &interrupts);
     session.start();
-    if (writesFailed()) {
+    if (writesFailed(screen, tracePath)) {
         return 1;
     }
-    int status = 0;
-    if (options->stats) {
-        status = exitStatusOf(session.runStats(*options->stats));
-    } else {
-        const auto reader = makeLineReader(stdin, chat, terminalIn, terminalOut);
-        std::string line;
-        while (true) {
-            if (terminalIn && !terminalOut) {
-                // The transcript goes through a pipe (`| tee log`) to the
-                // same terminal: the prompt waits for it.
-                waitUntilPipeRead(chat);
-            }
-            const LineReader::Read read = reader->read(session.prompt(), line);
-            if (read == LineReader::Read::End) {
-                if (terminalIn && !consoleEditsLines()) {
-                    // Ctrl-D: the shell's prompt starts on a line of its own
-                    // (a console's Ctrl-Z Enter has ended the line already).
-                    std::fputs("\n", terminalOut ? chat : stderr);
-                }
-                break;
-            }
-            if (read == LineReader::Read::Line && !session.handleLine(line, !reader->typedLinesShown())) {
-                break;
-            }
-            if (writesFailed()) {
-                return 1;
-            }
-        }
+    const int status =
+        options->stats ? exitStatusOf(session.runStats(*options->stats)) : converse(session, screen, tracePath);
+    if (status == 1 && !options->stats) {
+        return 1;
     }
     session.finish();
-    if (writesFailed()) {
+    if (writesFailed(screen, tracePath)) {
         return 1;
     }
-    std::fclose(chat);
+    std::fclose(screen.chat);
     return status;
 }

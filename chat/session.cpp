@@ -268,21 +268,13 @@ int ChatSession::terminalWidth() const {
     return std::min(width, kWidest);
 }
 
+bool ChatSession::interrupted() const { return interrupts_ != nullptr && interrupts_->fired(); }
+
 ChatSession::StatsOutcome ChatSession::runStats(const stats::StatsRequest& request) {
     stats::ReplyCollector collector;
-    collecting_ = &collector;
     if (interrupts_ != nullptr) {
         interrupts_->arm();
     }
-    // Progress is for a person watching; a script gets only the report.
-    const bool showProgress = render_ && request.rolls >= 100000;
-    const auto stopCollecting = [&] {
-        collecting_ = nullptr;
-        if (showProgress) {
-            host::writeText(out_, "\r\x1b[K");  // clear the progress line
-        }
-    };
-    const auto interrupted = [&] { return interrupts_ != nullptr && interrupts_->fired(); };
     const auto finished = [&](StatsOutcome outcome) {
         if (interrupts_ != nullptr) {
             interrupts_->disarm();
@@ -290,23 +282,40 @@ ChatSession::StatsOutcome ChatSession::runStats(const stats::StatsRequest& reque
         std::fflush(out_);
         return outcome;
     };
+    const long rolled = sendForStats(request, collector);
+    if (rolled < 0) {
+        return finished(StatsOutcome::NotRolled);
+    }
+    const bool stoppedEarly = rolled < request.rolls;
+    if (stoppedEarly) {
+        notice("/stats stopped by Ctrl-C after " + std::to_string(rolled) + " of " + std::to_string(request.rolls) +
+               " rolls");
+        if (rolled == 0) {
+            return finished(StatsOutcome::Stopped);
+        }
+        if (interrupts_ != nullptr) {
+            interrupts_->arm();  // the rolls so far are shown; another Ctrl-C stops that too
+        }
+    }
+    bool reportStopped = false;
+    const auto stopReport = [&] { return reportStopped = reportStopped || interrupted(); };
+    host::writeText(out_, collector.statistics().report(visibleText(request.command), terminalWidth(), stopReport));
+    return finished(stoppedEarly || reportStopped ? StatsOutcome::Stopped : StatsOutcome::Shown);
+}
+
+long ChatSession::sendForStats(const stats::StatsRequest& request, stats::ReplyCollector& collector) {
+    collecting_ = &collector;
+    // Progress is for a person watching; a script gets only the report.
+    const bool showProgress = render_ && request.rolls >= 100000;
     const long step = std::max(1L, request.rolls / 100);
     long roll = 0;
+    bool answered = true;
     for (; roll < request.rolls && !interrupted(); ++roll) {
         const long before = collector.replies();
         sendMessage(request.command, false);
         if (collector.replies() != before + 1 || !collector.onlyDiceReplies()) {
-            stopCollecting();
-            if (collector.replies() == before) {
-                notice("/stats: the module did not answer " + request.command +
-                       ": it is not a dice command the module reads");
-            } else if (collector.replies() == 1 && !stats::readReply(collector.otherText())) {
-                show(targetLabel(target_), "you", collector.otherText(), true);
-                notice("/stats: the module would not roll " + request.command + "; its answer is above");
-            } else {
-                notice("/stats: " + request.command + " did not get exactly one dice reply; give one command");
-            }
-            return finished(StatsOutcome::NotRolled);
+            answered = false;
+            break;
         }
         if (showProgress && roll % step == 0) {
             host::writeText(out_, "\r-- rolling " + visibleText(request.command) + ": " + std::to_string(roll / step) +
@@ -314,22 +323,27 @@ ChatSession::StatsOutcome ChatSession::runStats(const stats::StatsRequest& reque
             std::fflush(out_);
         }
     }
-    stopCollecting();
-    if (roll < request.rolls) {
-        notice("/stats stopped by Ctrl-C after " + std::to_string(roll) + " of " + std::to_string(request.rolls) +
-               " rolls");
-        if (roll == 0) {
-            return finished(StatsOutcome::Stopped);
-        }
+    collecting_ = nullptr;
+    if (showProgress) {
+        host::writeText(out_, "\r\x1b[K");  // clear the progress line
     }
-    const bool stoppedEarly = roll < request.rolls;
-    if (stoppedEarly && interrupts_ != nullptr) {
-        interrupts_->arm();  // the rolls so far are shown; another Ctrl-C stops that too
+    if (!answered) {
+        explainNotRolled(request, collector, roll);
+        return -1;
     }
-    bool reportStopped = false;
-    const auto stopReport = [&] { return reportStopped = reportStopped || interrupted(); };
-    host::writeText(out_, collector.statistics().report(visibleText(request.command), terminalWidth(), stopReport));
-    return finished(stoppedEarly || reportStopped ? StatsOutcome::Stopped : StatsOutcome::Shown);
+    return roll;
+}
+
+void ChatSession::explainNotRolled(const stats::StatsRequest& request, const stats::ReplyCollector& collector,
+                                   long rolled) {
+    if (collector.replies() == rolled) {
+        notice("/stats: the module did not answer " + request.command + ": it is not a dice command the module reads");
+    } else if (collector.replies() == 1 && !stats::readReply(collector.otherText())) {
+        show(targetLabel(target_), "you", collector.otherText(), true);
+        notice("/stats: the module would not roll " + request.command + "; its answer is above");
+    } else {
+        notice("/stats: " + request.command + " did not get exactly one dice reply; give one command");
+    }
 }
 
 }  // namespace talorvex::chat

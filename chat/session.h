@@ -86,6 +86,13 @@ private:
     // A reply the module sent: shown, or collected while statistics run.
     void deliver(const std::string& where, const std::string& who, const std::string& text);
     int terminalWidth() const;
+    // Whether Ctrl-C asks a statistics run to stop.
+    bool interrupted() const;
+    // Sends the request's command until it has its rolls or Ctrl-C stops
+    // it, collecting the replies: the rolls made, or -1 (explained) when
+    // the module did not answer each with one dice reply.
+    long sendForStats(const stats::StatsRequest& request, stats::ReplyCollector& collector);
+    void explainNotRolled(const stats::StatsRequest& request, const stats::ReplyCollector& collector, long rolled);
 
     const host::PluginExports& module_;
     std::FILE* out_;

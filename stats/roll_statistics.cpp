@@ -47,6 +47,34 @@ std::string percent(double observed, double expected) {
     return format("%+.2f%%", 100.0 * (observed - expected) / expected);
 }
 
+// One row per total, lowest first: the count as a bar of "#", a "|" where
+// fair dice put the bar's end, the count and the fair count.
+std::string totalsHistogram(const std::vector<double>& observed, const std::vector<double>& expected,
+                            std::int64_t lowestTotal, int width) {
+    const double tallest = std::max(*std::max_element(observed.begin(), observed.end()),
+                                    *std::max_element(expected.begin(), expected.end()));
+    const int barWidth = std::max(10, width - 40);
+    const auto length = [&](double value) {
+        return tallest > 0 ? static_cast<std::size_t>(std::lround(value / tallest * barWidth)) : 0u;
+    };
+    std::string text;
+    for (std::size_t i = 0; i < observed.size(); ++i) {
+        std::string bar(length(observed[i]), '#');
+        const std::size_t mark = length(expected[i]);
+        if (bar.size() <= mark) {
+            bar.resize(mark, ' ');
+            bar += '|';
+        } else {
+            bar[mark] = '|';
+        }
+        bar.resize(static_cast<std::size_t>(barWidth) + 1, ' ');
+        text += format("  %6lld %s %8.0f  fair %10.1f\n",
+                       static_cast<long long>(lowestTotal + static_cast<std::int64_t>(i)), bar.c_str(), observed[i],
+                       expected[i]);
+    }
+    return text;
+}
+
 }  // namespace
 
 void ReplyCollector::take(std::string_view text) {
@@ -183,26 +211,7 @@ std::string RollStatistics::totalsReport(int width, Test& test, const std::funct
     text += modifier_ != 0 ? format(" (with the modifier %+lld)", static_cast<long long>(modifier_)) : "";
     text += ": # rolled, | where fair dice put the bar's end\n";
     if (static_cast<std::int64_t>(exact.size()) <= kMaxHistogramRows) {
-        const double tallest = std::max(*std::max_element(observed.begin(), observed.end()),
-                                        *std::max_element(expected.begin(), expected.end()));
-        const int barWidth = std::max(10, width - 40);
-        for (std::size_t i = 0; i < exact.size(); ++i) {
-            const auto length = [&](double value) {
-                return tallest > 0 ? static_cast<std::size_t>(std::lround(value / tallest * barWidth)) : 0u;
-            };
-            std::string bar(length(observed[i]), '#');
-            const std::size_t mark = length(expected[i]);
-            if (bar.size() <= mark) {
-                bar.resize(mark, ' ');
-                bar += '|';
-            } else {
-                bar[mark] = '|';
-            }
-            bar.resize(static_cast<std::size_t>(barWidth) + 1, ' ');
-            text += format("  %6lld %s %8.0f  fair %10.1f\n",
-                           static_cast<long long>(count_ + static_cast<std::int64_t>(i) + modifier_), bar.c_str(),
-                           observed[i], expected[i]);
-        }
+        text += totalsHistogram(observed, expected, count_ + modifier_, width);
     } else {
         text += format("  (%llu possible totals: too many to draw)\n", static_cast<unsigned long long>(exact.size()));
     }
