@@ -37,7 +37,10 @@ public:
     }
 
     // w * 2^-32: exact, in [0, 1 - 2^-32].
-    double nextUnit() noexcept { return static_cast<double>(nextWord()) * 0x1p-32; }
+    double nextUnit() noexcept { return unitOf(nextWord()); }
+
+    // A word as a double in [0, 1): exact, the word times 2^-32.
+    static double unitOf(std::uint32_t word) noexcept { return static_cast<double>(word) * 0x1p-32; }
 
     // Scales one word onto [min, max] and truncates. Not corrected for bias:
     // the mapping itself is part of what the module promises its users.
@@ -56,7 +59,7 @@ public:
         // The range size wraps in 32 bits exactly as a two's-complement
         // subtraction would; unsigned arithmetic keeps that defined.
         const std::uint32_t span = static_cast<std::uint32_t>(max) - static_cast<std::uint32_t>(min) + 1u;
-        const double unit = static_cast<double>(word) * 0x1p-32;
+        const double unit = unitOf(word);
         const double scaled = unit * static_cast<double>(span) + static_cast<double>(min);
         // scaled lies in [min, max + 1), so the truncated value fits in 32
         // bits; the clamp only guards the top end.

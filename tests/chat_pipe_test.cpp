@@ -174,6 +174,8 @@ TEST(ChatPipeTest, TypedTextIsShownSafelyAndSilenceIsExplained) {
          "31m bytes\n",
          "[channel] you: bad <0x9B>31m bytes\n"},
         {"//help me\n", "[channel] you: /help me\n"},
+        // A script written on Windows: the line break is not part of the message.
+        {"(d6) from a Windows file\r\n", "[channel] you: (d6) from a Windows file\n"},
         {"/Private\n", "-- messages now go to you privately"},
         {"(edited) call +44 20 7946 0958\n", "-- no reply: not a dice command the module reads"},
         {"hello \x1b[2J\x07 world\n", "[channel] you: hello ^[[2J^G world\n"},

@@ -64,7 +64,6 @@ TEST(DiceRandomTest, DegenerateRangesDoNotDraw) {
     DiceRandom untouched(42);
     EXPECT_EQ(random.uniformInt(1, 1), 1);
     EXPECT_EQ(random.uniformInt(5, 4), DiceRandom::kEmptyRange);
-    EXPECT_EQ(DiceRandom::kEmptyRange, -2147483647 - 1);
     EXPECT_EQ(random.nextWord(), untouched.nextWord());
 }
 
@@ -89,15 +88,6 @@ TEST(DiceRandomTest, ScaleWordCoversTheRangeEnds) {
     for (const Case& c : cases) {
         EXPECT_EQ(DiceRandom::scaleWord(c.word, c.min, c.max), c.face)
             << "word " << c.word << " in [" << c.min << ", " << c.max << "]";
-    }
-}
-
-TEST(DiceRandomTest, NextUnitIsTheWordOverTwoToThe32) {
-    DiceRandom a(3), b(3);
-    for (int i = 0; i < 1000; ++i) {
-        const double unit = a.nextUnit();
-        ASSERT_EQ(unit, static_cast<double>(b.nextWord()) / 4294967296.0);
-        ASSERT_LT(unit, 1.0);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "stats/reply_reader.h"
+#include "trace_capture.h"
 
 namespace talorvex::stats {
 namespace {
@@ -51,12 +52,61 @@ TEST(RollStatisticsTest, TheVerdictFollowsTheFaces) {
 }
 
 // Too few rolls, or too many faces or totals to count: no verdict either way.
+// Each verdict as it must read: the level is 1%, and unfair totals fail the
+// dice even when every die's faces look fair on their own.
+TEST(RollStatisticsTest, TheVerdictWeighsFacesAndTotalsAtOnePercent) {
+    struct Case {
+        const char* what;
+        std::int64_t sides;
+        std::vector<std::vector<std::int64_t>> replies;
+        std::vector<std::string> lines;
+    };
+    // 600 rolls of a d6, 125 and 75 where 100 are expected: p = 0.0285,
+    // between 1% and 5%.
+    std::vector<std::vector<std::int64_t>> borderline;
+    for (const auto& [face, times] : {std::pair{1, 125}, {2, 75}, {3, 100}, {4, 100}, {5, 100}, {6, 100}}) {
+        borderline.insert(borderline.end(), static_cast<std::size_t>(times), std::vector<std::int64_t>{face});
+    }
+    // Two dice that always agree: each die's faces are even, their totals are
+    // never odd.
+    std::vector<std::vector<std::int64_t>> twins;
+    for (int i = 0; i < 600; ++i) {
+        twins.push_back({i % 6 + 1, i % 6 + 1});
+    }
+    const Case cases[] = {
+        {"p between 1% and 5%",
+         6,
+         borderline,
+         {"p = 0.0285\n", "Verdict: at the 1% level, nothing here suggests the dice are unfair.\n"}},
+        {"fair faces, unfair totals",
+         6,
+         twins,
+         {"Chi-square for the faces: 0.00 with 10 degrees of freedom, p = 1.0000\n",
+          "Verdict: at the 1% level, these rolls are unlikely from fair dice"}},
+    };
+    for (const Case& c : cases) {
+        RollStatistics statistics;
+        for (const auto& faces : c.replies) {
+            EXPECT_TRUE(statistics.add(replyOf(c.sides, faces)));
+        }
+        const std::string report = statistics.report("(the dice)", 80);
+        EXPECT_TRUE(talorvex::testing::holdsInOrder(report, c.lines)) << c.what;
+    }
+}
+
 TEST(RollStatisticsTest, NoVerdictWhenNothingCouldBeTested) {
     struct Case {
         std::int64_t count, sides;
         int rolls;
+        const char* totals = "";  // the totals' line, where it tells why
     };
-    const Case cases[] = {{3, 6, 10}, {1, 6, 20}, {1, 20, 50}, {1000, 2147483647, 100}, {2, 1000, 5}};
+    const Case cases[] = {
+        {3, 6, 10},
+        {1, 6, 20},
+        {1, 20, 50},
+        {1000, 2147483647, 100},
+        // Too few rolls: the chances of 1999 totals are not even worked out.
+        {2, 1000, 5, "Totals: 1999 possible totals, too many to draw; too few rolls to test them.\n"}};
     for (const Case& c : cases) {
         RollStatistics statistics;
         for (int roll = 0; roll < c.rolls; ++roll) {
@@ -71,6 +121,7 @@ TEST(RollStatisticsTest, NoVerdictWhenNothingCouldBeTested) {
             << c.count << "d" << c.sides << " rolled " << c.rolls << " times:\n"
             << report;
         EXPECT_EQ(report.find("suggests"), std::string::npos) << report;
+        EXPECT_NE(report.find(c.totals), std::string::npos) << report;
     }
 }
 

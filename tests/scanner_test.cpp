@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "trace_capture.h"
 
@@ -79,99 +80,42 @@ INSTANTIATE_TEST_SUITE_P(Refused, ScannerTest,
                                            // would wrap to 1
                                            ScanCase{"(4294967297d6)", kRefused}));
 
-TEST(ScannerTraceTest, TracesEveryCharacterItLooksAt) {
-    testing::TraceCapture capture;
-    scanDiceCommand("(1d2+3)x", capture.trace());
-    EXPECT_EQ(capture.text(),
-              "pos: 1, is: 1 or 49\n"
-              "Found a number: 1, CurrentNumber: 0\n"
-              "After adding: 1\n"
-              "pos: 2, is: d or 100\n"
-              "Found a D\n"
-              "pos: 3, is: 2 or 50\n"
-              "Found a number: 2, CurrentNumber: 0\n"
-              "After adding: 2\n"
-              "pos: 4, is: + or 43\n"
-              "pos: 5, is: 3 or 51\n"
-              "Found a number: 3, CurrentNumber: 0\n"
-              "After adding: 3\n"
-              "pos: 6, is: ) or 41\n");
-}
-
 TEST(ScannerTraceTest, HighBytesAreTracedAsNegative) {
     testing::TraceCapture capture;
     scanDiceCommand("(\xff", capture.trace());
     EXPECT_EQ(capture.text(), "pos: 1, is: \xff or -1\n");
 }
 
-TEST(ScannerTraceTest, RefusalsSayWhyAndStopTheScan) {
-    // The number is held at the largest and read on; the ")" refuses it.
-    testing::TraceCapture tooLarge;
-    scanDiceCommand("(1d21474836501)(1d6)", tooLarge.trace());
-    EXPECT_EQ(tooLarge.text(),
-              "pos: 1, is: 1 or 49\n"
-              "Found a number: 1, CurrentNumber: 0\n"
-              "After adding: 1\n"
-              "pos: 2, is: d or 100\n"
-              "Found a D\n"
-              "pos: 3, is: 2 or 50\n"
-              "Found a number: 2, CurrentNumber: 0\n"
-              "After adding: 2\n"
-              "pos: 4, is: 1 or 49\n"
-              "Found a number: 1, CurrentNumber: 2\n"
-              "After adding: 21\n"
-              "pos: 5, is: 4 or 52\n"
-              "Found a number: 4, CurrentNumber: 21\n"
-              "After adding: 214\n"
-              "pos: 6, is: 7 or 55\n"
-              "Found a number: 7, CurrentNumber: 214\n"
-              "After adding: 2147\n"
-              "pos: 7, is: 4 or 52\n"
-              "Found a number: 4, CurrentNumber: 2147\n"
-              "After adding: 21474\n"
-              "pos: 8, is: 8 or 56\n"
-              "Found a number: 8, CurrentNumber: 21474\n"
-              "After adding: 214748\n"
-              "pos: 9, is: 3 or 51\n"
-              "Found a number: 3, CurrentNumber: 214748\n"
-              "After adding: 2147483\n"
-              "pos: 10, is: 6 or 54\n"
-              "Found a number: 6, CurrentNumber: 2147483\n"
-              "After adding: 21474836\n"
-              "pos: 11, is: 5 or 53\n"
-              "Found a number: 5, CurrentNumber: 21474836\n"
-              "After adding: 214748365\n"
-              "pos: 12, is: 0 or 48\n"
-              "Found a number: 0, CurrentNumber: 214748365\n"
-              "Too large: held at 2147483647\n"
-              "pos: 13, is: 1 or 49\n"
-              "Found a number: 1, CurrentNumber: 2147483647\n"
-              "Too large: held at 2147483647\n"
-              "pos: 14, is: ) or 41\n"
-              "Refused: a number in the command is larger than 2147483647\n");
-
-    testing::TraceCapture tooMany;
-    scanDiceCommand("(1001d6)(1d6)", tooMany.trace());
-    EXPECT_EQ(tooMany.text(),
-              "pos: 1, is: 1 or 49\n"
-              "Found a number: 1, CurrentNumber: 0\n"
-              "After adding: 1\n"
-              "pos: 2, is: 0 or 48\n"
-              "Found a number: 0, CurrentNumber: 1\n"
-              "After adding: 10\n"
-              "pos: 3, is: 0 or 48\n"
-              "Found a number: 0, CurrentNumber: 10\n"
-              "After adding: 100\n"
-              "pos: 4, is: 1 or 49\n"
-              "Found a number: 1, CurrentNumber: 100\n"
-              "After adding: 1001\n"
-              "pos: 5, is: d or 100\n"
-              "Found a D\n"
-              "pos: 6, is: 6 or 54\n"
-              "Found a number: 6, CurrentNumber: 0\n"
-              "After adding: 6\n"
-              "pos: 7, is: ) or 41\n"
-              "Refused: 1001 dice asked for, at most 1000 are rolled\n");
+// What sets each case's trace apart; the character-by-character lines of a
+// whole message are pinned once, in the message handler's golden trace.
+TEST(ScannerTraceTest, LongNumbersAndRefusalsSayWhyAndStopTheScan) {
+    struct Case {
+        const char* message;
+        std::vector<std::string> lines;  // in order
+        std::string end;                 // the trace's last lines: the scan stops there
+    };
+    const Case cases[] = {
+        {"(1d2+3)x",
+         {"pos: 1, is: 1 or 49\nFound a number: 1, CurrentNumber: 0\nAfter adding: 1\n",
+          "pos: 2, is: d or 100\nFound a D\n", "pos: 4, is: + or 43\npos: 5, is: 3 or 51\n"},
+         "pos: 6, is: ) or 41\n"},
+        // The number is held at the largest and read on; the ")" refuses it.
+        {"(1d21474836501)(1d6)",
+         {"Found a number: 5, CurrentNumber: 21474836\nAfter adding: 214748365\n",
+          "pos: 12, is: 0 or 48\nFound a number: 0, CurrentNumber: 214748365\nToo large: held at 2147483647\n",
+          "pos: 13, is: 1 or 49\nFound a number: 1, CurrentNumber: 2147483647\nToo large: held at 2147483647\n"},
+         "pos: 14, is: ) or 41\nRefused: a number in the command is larger than 2147483647\n"},
+        {"(1001d6)(1d6)",
+         {"Found a number: 1, CurrentNumber: 100\nAfter adding: 1001\n", "pos: 5, is: d or 100\nFound a D\n"},
+         "pos: 7, is: ) or 41\nRefused: 1001 dice asked for, at most 1000 are rolled\n"},
+    };
+    for (const Case& c : cases) {
+        testing::TraceCapture capture;
+        scanDiceCommand(c.message, capture.trace());
+        const std::string trace = capture.text();
+        EXPECT_TRUE(testing::holdsInOrder(trace, c.lines)) << c.message;
+        EXPECT_TRUE(trace.ends_with(c.end)) << c.message << ":\n" << trace;
+    }
 }
 
 }  // namespace

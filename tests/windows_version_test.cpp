@@ -1,5 +1,5 @@
-// What Windows itself reads from the DLL's version resource: the name,
-// version, author and description its file properties show.
+// What Windows itself reads from the DLL's version resource: the block its
+// file properties show, and the numeric version.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -26,10 +26,10 @@ TEST(WindowsVersionTest, TheFilePropertiesNameTheModule) {
         }
         return std::string(value);
     };
+    // Every string is checked in the file itself (windows_dll_tables, which
+    // runs where wine cannot); here Windows' own reading of one, and the
+    // numeric version, which only Windows reads.
     EXPECT_EQ(text("ProductName"), TALORVEX_NAME);
-    EXPECT_EQ(text("FileVersion"), TALORVEX_VERSION);
-    EXPECT_EQ(text("CompanyName"), TALORVEX_AUTHOR);
-    EXPECT_EQ(text("FileDescription"), TALORVEX_SUMMARY);
 
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
