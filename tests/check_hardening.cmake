@@ -1,8 +1,8 @@
 # Checks that a binary we ship carries the protections users' systems
 # expect, and names each one that is missing.
 #   ELF (the Linux module and terminal host):
-#     cmake -DFILE=talorvex.so -DREADELF=readelf [-DMODULE=ON] [-DGLIBC=2.17]
-#           [-DNM=nm -DFORTIFIED="a.a|b.a"] -P check_hardening.cmake
+#     cmake -DFILE=talorvex.so -DREADELF=readelf -DNM=nm [-DMODULE=ON] [-DGLIBC=2.17]
+#           [-DFORTIFIED="a.a|b.a"] -P check_hardening.cmake
 #     full RELRO with BIND_NOW, a stack that is not executable, no text
 #     relocations, no RPATH/RUNPATH, the stack protector, and (FORTIFIED:
 #     the libraries of our own code in the program that call what glibc
@@ -82,19 +82,9 @@ if(READELF)
   endforeach()
 
   if(MODULE)
-    # Exactly the plug-in's entry points, defined and global.
-    include(${CMAKE_CURRENT_LIST_DIR}/plugin_exports.cmake)
-    string(REGEX MATCHALL "[^\n]+ (GLOBAL|WEAK) +DEFAULT +[0-9]+ [^\n]+" defined_rows "${symbols}")
-    set(exports "")
-    foreach(row IN LISTS defined_rows)
-      string(REGEX REPLACE ".* ([^ ]+)$" "\\1" name "${row}")
-      string(REGEX REPLACE "@.*" "" name "${name}")
-      list(APPEND exports "${name}")
-    endforeach()
-    list(SORT exports)
-    if(NOT exports STREQUAL TALORVEX_PLUGIN_EXPORTS)
-      string(APPEND problems "\n  exports [${exports}]\n  expected [${TALORVEX_PLUGIN_EXPORTS}]")
-    endif()
+    # Exactly the plug-in's entry points (the check stops here if not).
+    set(MODULE "${FILE}")
+    include(${CMAKE_CURRENT_LIST_DIR}/check_module_exports.cmake)
     # glibc and nothing else: no C++ runtime of the build machine's version.
     foreach(library IN LISTS needed)
       if(NOT library MATCHES "^(libc\\.so\\.6|libm\\.so\\.6|ld-linux[-a-z0-9_]*\\.so\\.[0-9]+)$")
@@ -132,16 +122,8 @@ elseif(OBJDUMP)
       string(APPEND problems "\n  section ${CMAKE_MATCH_1} is both writable and executable")
     endif()
   endforeach()
-  string(REGEX MATCHALL "DLL Name: [^\n]+" import_rows "${headers}")
-  set(imports "")
-  foreach(row IN LISTS import_rows)
-    string(REPLACE "DLL Name: " "" name "${row}")
-    string(STRIP "${name}" name)
-    list(APPEND imports "${name}")
-    if(NOT name MATCHES "^([Kk][Ee][Rr][Nn][Ee][Ll]32|[Mm][Ss][Vv][Cc][Rr][Tt])\\.[Dd][Ll][Ll]$")
-      string(APPEND problems "\n  imports ${name}: only KERNEL32 and msvcrt are expected")
-    endif()
-  endforeach()
+  include(${CMAKE_CURRENT_LIST_DIR}/pe_imports.cmake)
+  talorvex_pe_imports("${headers}" imports problems)
   set(summary "imports [${imports}]")
 else()
   message(FATAL_ERROR "give READELF for an ELF file or OBJDUMP for a PE file")

@@ -7,7 +7,6 @@
 #   cmake -DDLL=talorvex.dll -DOBJDUMP=i686-w64-mingw32-objdump -DPROCESSOR=i686 -DVERSION=1.2.3
 #         -P check_windows_dll.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/plugin_exports.cmake)
-set(system_dlls KERNEL32.dll msvcrt.dll USER32.dll ADVAPI32.dll)
 
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE headers RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -45,24 +44,8 @@ if(NOT exports STREQUAL TALORVEX_PLUGIN_EXPORTS)
   string(APPEND problems "\n  exports are [${exports}]\n  expected    [${TALORVEX_PLUGIN_EXPORTS}]")
 endif()
 
-string(REGEX MATCHALL "DLL Name: [^\n]+" import_rows "${headers}")
-set(imports "")
-foreach(row IN LISTS import_rows)
-  string(REPLACE "DLL Name: " "" name "${row}")
-  string(STRIP "${name}" name)
-  list(APPEND imports "${name}")
-  string(TOLOWER "${name}" lower)
-  set(allowed FALSE)
-  foreach(system IN LISTS system_dlls)
-    string(TOLOWER "${system}" system_lower)
-    if(lower STREQUAL system_lower)
-      set(allowed TRUE)
-    endif()
-  endforeach()
-  if(NOT allowed)
-    string(APPEND problems "\n  imports ${name}, which is not a system DLL")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/pe_imports.cmake)
+talorvex_pe_imports("${headers}" imports problems)
 
 # The version resource: the strings Windows shows in the file's properties,
 # stored as UTF-16.

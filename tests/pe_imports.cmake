@@ -1,0 +1,20 @@
+# The DLLs a PE file imports, from objdump -p's headers, and a problem line
+# for each one beyond what a shipped binary may need: the system's KERNEL32
+# and msvcrt (the C++ runtime is linked in).
+#   talorvex_pe_imports(HEADERS imports_var problems_var)
+function(talorvex_pe_imports headers imports_var problems_var)
+  string(REGEX MATCHALL "DLL Name: [^\n]+" rows "${headers}")
+  set(imports "")
+  set(problems "${${problems_var}}")
+  foreach(row IN LISTS rows)
+    string(REPLACE "DLL Name: " "" name "${row}")
+    string(STRIP "${name}" name)
+    list(APPEND imports "${name}")
+    string(TOLOWER "${name}" lower)
+    if(NOT lower MATCHES "^(kernel32|msvcrt)\\.dll$")
+      string(APPEND problems "\n  imports ${name}: only KERNEL32 and msvcrt are expected")
+    endif()
+  endforeach()
+  set(${imports_var} "${imports}" PARENT_SCOPE)
+  set(${problems_var} "${problems}" PARENT_SCOPE)
+endfunction()
