@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # talorvex-chat.exe on a Windows console (wine's, in a terminal driven by
-# tmux), typed at as a person would: started without --module (the DLL beside
-# it), a trace file and a name outside ASCII, Ctrl-C at the prompt and twice
+# tmux), typed at as a person would: started from a folder named outside
+# ASCII without --module (the DLL beside it), a trace file and a name outside
+# ASCII, Ctrl-C at the prompt and twice
 # during /stats, then /quit. Waits for what the screen shows, never for a
 # fixed time.
 #   windows_console_test.sh RUN-IN-WINE LOADER PREFIX PROGRAM
@@ -32,6 +33,12 @@ wait_for() {
   fail "the screen never showed \"$text\" ($count times)"
 }
 
+# The program and its DLL in a folder named in two scripts, as a user's
+# download folder may be: the DLL is found beside the program.
+folder="$work/dés 你好"
+mkdir -p "$folder"
+cp "$program" "$(dirname "$program")/talorvex.dll" "$folder/"
+program="$folder/$(basename "$program")"
 trace_name="trâce ñ 你好.txt"
 # The program's exit status ends up on the screen once it has ended.
 tmux_ -f /dev/null new-session -d -s chat -x 120 -y 50 \
