@@ -106,9 +106,9 @@ bool writesFailed(const Screen& screen, const std::string& tracePath) {
     return false;
 }
 
-// Reads lines until the input ends or the person leaves: 0, or 1 when the
-// chat or the trace cannot be written.
-int converse(ChatSession& session, const Screen& screen, const std::string& tracePath) {
+// Reads lines until the input ends or the person leaves; false when the chat
+// or the trace cannot be written, which ends the program at once.
+bool converse(ChatSession& session, const Screen& screen, const std::string& tracePath) {
     const auto reader = makeLineReader(stdin, screen.chat, screen.terminalIn, screen.terminalOut);
     std::string line;
     while (true) {
@@ -124,13 +124,13 @@ int converse(ChatSession& session, const Screen& screen, const std::string& trac
                 // console's Ctrl-Z Enter has ended the line already).
                 std::fputs("\n", screen.terminalOut ? screen.chat : stderr);
             }
-            return 0;
+            return true;
         }
         if (read == LineReader::Read::Line && !session.handleLine(line, !reader->typedLinesShown())) {
-            return 0;
+            return true;
         }
         if (writesFailed(screen, tracePath)) {
-            return 1;
+            return false;
         }
     }
 }
@@ -177,9 +177,10 @@ int main(int argc, char** argv) {
     if (writesFailed(screen, tracePath)) {
         return 1;
     }
-    const int status =
-        options->stats ? exitStatusOf(session.runStats(*options->stats)) : converse(session, screen, tracePath);
-    if (status == 1 && !options->stats) {
+    int status = 0;
+    if (options->stats) {
+        status = exitStatusOf(session.runStats(*options->stats));
+    } else if (!converse(session, screen, tracePath)) {
         return 1;
     }
     session.finish();

@@ -1,6 +1,5 @@
 #include "dice/refusal.h"
 
-#include <iterator>
 #include <string_view>
 
 #include "dice/decimal.h"

@@ -61,12 +61,6 @@ void writeText(std::FILE* stream, std::string_view text);
 // the chat, the trace and what the module writes come out alike everywhere.
 void useBinaryMode(std::FILE* stream);
 
-// A stream that is not a terminal collects what is written in a buffer of
-// its own size; the module's trace thrown away then costs what a trace file
-// costs (a null device is no terminal, though a system may treat it as a
-// character device and write it byte by byte).
-void bufferUnlessTerminal(std::FILE* stream);
-
 // --- Loading the module ----------------------------------------------------
 
 // Null on failure; lastLibraryError() then says why.

@@ -78,13 +78,6 @@ void writeText(std::FILE* stream, std::string_view text) { std::fwrite(text.data
 
 void useBinaryMode(std::FILE*) {}
 
-void bufferUnlessTerminal(std::FILE* stream) {
-    constexpr std::size_t kBuffer = 64 * 1024;
-    if (!isTerminal(stream)) {
-        std::setvbuf(stream, nullptr, _IOFBF, kBuffer);
-    }
-}
-
 // --- Loading the module ----------------------------------------------------
 
 void* openLibrary(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }

@@ -146,7 +146,6 @@ std::FILE* openStream(int descriptor) {
     std::FILE* stream = _fdopen(descriptor, "w");
     if (stream != nullptr) {
         std::setvbuf(stream, nullptr, _IOLBF, BUFSIZ);
-        useBinaryMode(stream);
     }
     return stream;
 }
@@ -164,15 +163,6 @@ void writeText(std::FILE* stream, std::string_view text) {
 }
 
 void useBinaryMode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
-
-void bufferUnlessTerminal(std::FILE* stream) {
-    constexpr std::size_t kBuffer = 64 * 1024;
-    // The C runtime takes NUL for a character device and would write the
-    // trace to it byte by byte; only a console is shown as it comes.
-    if (!isTerminal(stream)) {
-        std::setvbuf(stream, nullptr, _IOFBF, kBuffer);
-    }
-}
 
 // --- Loading the module ----------------------------------------------------
 

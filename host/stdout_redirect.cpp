@@ -11,6 +11,18 @@ namespace {
 
 constexpr int kStandardOutput = 1;
 
+// A stream that is not a terminal collects what is written in a buffer of
+// its own: the module's trace thrown away then costs what a trace file
+// costs. Whether it is a terminal is asked of the system, not of the C
+// runtime: Windows' runtime takes the null device for a character device
+// and would write to it byte by byte.
+void bufferUnlessTerminal(std::FILE* stream) {
+    constexpr std::size_t kBuffer = 64 * 1024;
+    if (!isTerminal(stream)) {
+        std::setvbuf(stream, nullptr, _IOFBF, kBuffer);
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<StdoutRedirect> StdoutRedirect::toFile(const std::string& path, std::string& error) {
