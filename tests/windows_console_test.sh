@@ -23,10 +23,12 @@ fail() {
 
 screen() { tmux_ capture-pane -p -t chat -S -200 -J; }
 
-# Waits until the screen shows text (a fixed string) at least count times.
+# Waits until the screen shows text (a fixed string) at least count times,
+# for a minute, or as long as TALORVEX_WAIT_SECONDS says (wine under
+# emulation takes minutes to start).
 wait_for() {
   local text="$1" count="${2:-1}"
-  for _ in $(seq 1 600); do
+  for _ in $(seq 1 $((${TALORVEX_WAIT_SECONDS:-60} * 10))); do
     [ "$(screen | grep -cF -- "$text")" -ge "$count" ] && return 0
     sleep 0.1
   done

@@ -5,6 +5,9 @@
 //    console is typed at by windows_console_typed_at instead.
 //  - module_exports and memcheck_end_to_end read an ELF file and run
 //    valgrind; the DLL's own tables are checked by windows_dll_tables.
+//  - Where 32-bit wine runs under qemu-i386, every program start costs a
+//    minute or more: of ChatPipeTest only a piped session and the module
+//    that calls what the host does not offer run (tests/CMakeLists.txt).
 #pragma once
 
 #include <gtest/gtest.h>
