@@ -22,11 +22,12 @@ char __wrap___libc_single_threaded = 0;
 
 // glibc 2.29 gave log and exp new symbol versions, and 2.23 lgamma; the old
 // ones differ only in setting errno the old way for arguments out of range.
-// Before glibc 2.28, log is an older implementation, correctly rounded where
-// today's is within 0.52 units in the last place: the reply size estimate,
-// which truncates what it adds up, comes out the same with either, as
-// RollTest.EstimateIsTheSameWithEveryNearlyExactLogarithm shows. The
-// terminal host's statistics take what the system gives.
+// Before glibc 2.28, log@GLIBC_2.2.5 is an older implementation than
+// today's, and may differ from it in the last bit. The module's reply size
+// estimate comes out the same all the same: it truncates what it adds up,
+// and tests/estimate_proof_test.cpp shows that no face comes within two
+// units in the last place of a step. The terminal host's statistics take
+// what the system gives.
 double talorvex_log_old(double x);
 __asm__(".symver talorvex_log_old, log@GLIBC_2.2.5");
 double talorvex_exp_old(double x);
