@@ -44,7 +44,7 @@ enum class ScanOutcome { NoCommand, Command, Refused };
 
 struct ScanResult {
     ScanOutcome outcome = ScanOutcome::NoCommand;
-    Refusal refusal = Refusal::None;  // why, for ScanOutcome::Refused
+    Refusal refusal{};  // why, for ScanOutcome::Refused
     // Meaningful for ScanOutcome::Command, and for the count and sides of
     // Refusal::TooManyDice.
     DiceCommand command;
