@@ -107,7 +107,7 @@ std::string formatReply(const DiceCommand& command, const RollResult& result, co
     headEnd = writeDecimal(headEnd, command.NumOfDice);
     headEnd = put(headEnd, kDiceLetter);
     headEnd = writeDecimal(headEnd, command.DiceSides);
-    headEnd = put(headEnd, kHeadClose);
+    headEnd = put(headEnd, kHeadCloseListOpen);
     const std::string_view head(headText, static_cast<std::size_t>(headEnd - headText));
     char tailText[96];
     char* tailEnd = put(tailText, kListClose);
