@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dice/host_protocol.h"
+#include "protocol/host_protocol.h"
 
 namespace talorvex {
 

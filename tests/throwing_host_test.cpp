@@ -9,9 +9,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "dice/host_protocol.h"
 #include "host/client_table.h"
 #include "host/module_loader.h"
+#include "protocol/host_protocol.h"
 
 namespace {
 
