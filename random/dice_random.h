@@ -33,9 +33,6 @@ public:
         return y;
     }
 
-    // A word as a double in [0, 1): exact, the word times 2^-32.
-    static double unitOf(std::uint32_t word) noexcept { return static_cast<double>(word) * 0x1p-32; }
-
     // Scales one word onto [min, max] and truncates. Not corrected for bias:
     // the mapping itself is part of what the module promises its users.
     std::int32_t uniformInt(std::int32_t min, std::int32_t max) noexcept {
@@ -62,6 +59,8 @@ public:
     }
 
 private:
+    // A word as a double in [0, 1): exact, the word times 2^-32.
+    static double unitOf(std::uint32_t word) noexcept { return static_cast<double>(word) * 0x1p-32; }
     // The standard MT19937 initialisation, before the warm-up.
     void seedState(std::uint32_t seedValue) noexcept;
     void regenerate() noexcept;
