@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "chat/interrupts.h"
-#include "dice/host_protocol.h"
 #include "host/client_table.h"
 #include "host/module_loader.h"
+#include "protocol/host_protocol.h"
 #include "stats/roll_statistics.h"
 
 namespace talorvex::chat {

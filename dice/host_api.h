@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "dice/host_protocol.h"
+#include "protocol/host_protocol.h"
 
 namespace talorvex {
 

@@ -32,8 +32,8 @@ bool routeReply(const TextMessage& event, const std::string& reply, HostApi& hos
         return true;
     }
     case kTargetChannel:
-        // The module knows no channel id of its own; the host has always
-        // been handed the sender's id here, and may rely on it.
+        // The module knows no channel id of its own: the channel argument
+        // carries the sender's id, widened.
         if (host.sendChannelText(event.connectionId, reply.c_str(), std::uint64_t{event.fromId}) != 0) {
             host.log("Error requesting send text message to channel", event.connectionId);
         }

@@ -1,5 +1,6 @@
 #include "dice/refusal.h"
 
+#include <iterator>
 #include <string_view>
 
 #include "dice/decimal.h"
@@ -59,25 +60,31 @@ constexpr Rule kRules[] = {
     },
 };
 
+// Each rule sits at its refusal's place, so that the answer is looked up.
+constexpr bool rulesInOrder() {
+    for (std::size_t i = 0; i < std::size(kRules); ++i) {
+        if (kRules[i].refusal != static_cast<Refusal>(i)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(rulesInOrder());
+
 }  // namespace
 
-Refusal findRefusal(const DiceCommand& command, bool numberTooLarge, const Trace& trace) {
+std::optional<Refusal> findRefusal(const DiceCommand& command, bool numberTooLarge, const Trace& trace) {
     for (const Rule& rule : kRules) {
         if (rule.breaks(command, numberTooLarge)) {
             rule.traceWhy(command, trace);
             return rule.refusal;
         }
     }
-    return Refusal::None;
+    return std::nullopt;
 }
 
 std::string refusalAnswer(Refusal refusal, const DiceCommand& command) {
-    for (const Rule& rule : kRules) {
-        if (rule.refusal == refusal) {
-            return rule.answer(command);
-        }
-    }
-    return "";
+    return kRules[static_cast<std::size_t>(refusal)].answer(command);
 }
 
 }  // namespace talorvex

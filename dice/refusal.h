@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "dice/trace.h"
@@ -16,16 +17,16 @@ namespace talorvex {
 
 struct DiceCommand;
 
+// In the order the rules are tried.
 enum class Refusal {
-    None,
     NumberTooLarge,  // the command holds nothing worth showing
     TooManyDice,     // the command holds its count and sides
 };
 
-// The first rule the complete command breaks, in the order the rules are
-// kept, with its trace line written; None, and nothing written, when it may
-// be rolled. numberTooLarge: the scan held a number at kLargestNumber.
-Refusal findRefusal(const DiceCommand& command, bool numberTooLarge, const Trace& trace);
+// The first rule the complete command breaks, with its trace line written;
+// nothing, and nothing written, when it may be rolled. numberTooLarge: the
+// scan held a number at kLargestNumber.
+std::optional<Refusal> findRefusal(const DiceCommand& command, bool numberTooLarge, const Trace& trace);
 
 // The short answer, in the reply's own style: what was asked, where it can
 // be shown, and the limit it broke.

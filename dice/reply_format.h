@@ -10,7 +10,7 @@ namespace talorvex::markup {
 
 inline constexpr std::string_view kHeadOpen = "[B]{";
 inline constexpr std::string_view kDiceLetter = "D";
-inline constexpr std::string_view kHeadClose = "}[/B] = [";
+inline constexpr std::string_view kHeadCloseListOpen = "}[/B] = [";
 // The colours of the lowest and the highest face, as the markup spells them.
 inline constexpr std::string_view kLowestColour = "#ff0000";
 inline constexpr std::string_view kHighestColour = "#00AA00";

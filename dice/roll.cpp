@@ -60,12 +60,6 @@ inline std::int32_t nextEstimate(std::int32_t estimate, std::int32_t face, std::
     return next;
 }
 
-inline void tally(RollResult& roll, std::int32_t face, std::int32_t sides) {
-    roll.faces.push_back(face);
-    roll.sum += face;
-    roll.replySizeEstimate = nextEstimate(roll.replySizeEstimate, face, sides);
-}
-
 }  // namespace
 
 RollResult startRoll(const DiceCommand& command) {
@@ -75,7 +69,11 @@ RollResult startRoll(const DiceCommand& command) {
     return result;
 }
 
-void addFace(RollResult& roll, std::int32_t face, std::int32_t sides) { tally(roll, face, sides); }
+void addFace(RollResult& roll, std::int32_t face, std::int32_t sides) {
+    roll.faces.push_back(face);
+    roll.sum += face;
+    roll.replySizeEstimate = nextEstimate(roll.replySizeEstimate, face, sides);
+}
 
 RollResult rollDice(const DiceCommand& command, DiceRandom& random, const Trace& trace) {
     RollResult result = startRoll(command);
@@ -86,7 +84,7 @@ RollResult rollDice(const DiceCommand& command, DiceRandom& random, const Trace&
     result.faces.reserve(static_cast<std::size_t>(std::max(command.NumOfDice, 0)));
     for (std::int32_t die = 0; die < command.NumOfDice; ++die) {
         const std::int32_t face = random.uniformInt(1, command.DiceSides);
-        tally(result, face, command.DiceSides);
+        addFace(result, face, command.DiceSides);
         trace.write(face, ", ", result.sum, "\n");
     }
     trace.write("ResultsSize: ", result.replySizeEstimate, "\n");
@@ -109,7 +107,7 @@ std::string formatReply(const DiceCommand& command, const RollResult& result, co
     headEnd = writeDecimal(headEnd, command.NumOfDice);
     headEnd = put(headEnd, kDiceLetter);
     headEnd = writeDecimal(headEnd, command.DiceSides);
-    headEnd = put(headEnd, kHeadClose);
+    headEnd = put(headEnd, kHeadCloseListOpen);
     const std::string_view head(headText, static_cast<std::size_t>(headEnd - headText));
     char tailText[96];
     char* tailEnd = put(tailText, kListClose);

@@ -64,9 +64,13 @@ ScanResult scanDiceCommand(const char* message, const Trace& trace) noexcept {
             }
             addToEstimate(command.replySizeEstimate, kEstimateForDigit);
         } else if (c == ')' && command.NumOfDice != 0 && command.DiceSides != 0) {
-            result.refusal = findRefusal(command, tooLarge, trace);
             command.endPosition = position;
-            result.outcome = result.refusal == Refusal::None ? ScanOutcome::Command : ScanOutcome::Refused;
+            if (const std::optional<Refusal> refusal = findRefusal(command, tooLarge, trace)) {
+                result.outcome = ScanOutcome::Refused;
+                result.refusal = *refusal;
+            } else {
+                result.outcome = ScanOutcome::Command;
+            }
             return result;
         }
     }

@@ -27,8 +27,8 @@
 
 namespace talorvex {
 
-// NumOfDice, DiceSides and Modifier are spelled as the module's own
-// documentation and trace have always named them, unlike the other fields.
+// NumOfDice, DiceSides and Modifier keep the names the module's interface
+// fixes; the other fields are named in this code's own style.
 struct DiceCommand {
     std::int32_t NumOfDice = 0;
     std::int32_t DiceSides = 0;
@@ -44,7 +44,7 @@ enum class ScanOutcome { NoCommand, Command, Refused };
 
 struct ScanResult {
     ScanOutcome outcome = ScanOutcome::NoCommand;
-    Refusal refusal = Refusal::None;  // why, for ScanOutcome::Refused
+    Refusal refusal{};  // why, for ScanOutcome::Refused
     // Meaningful for ScanOutcome::Command, and for the count and sides of
     // Refusal::TooManyDice.
     DiceCommand command;

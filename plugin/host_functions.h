@@ -1,17 +1,16 @@
-// The host's table of services as it arrives in
-// ts3plugin_setFunctionPointers: 171 pointer-sized entries, passed by value.
-// The module calls five of them; the rest travel along unread.
+// The host's table of services as it arrives, by value, in
+// ts3plugin_setFunctionPointers: kHostFunctionCount pointer-sized entries, of
+// which the module calls the five at the positions below; the rest travel
+// along unread.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "dice/host_protocol.h"
+#include "protocol/host_protocol.h"
 
 namespace talorvex {
 
-// The host's table of services: this many pointer-sized entries, of which
-// the module calls the five at these positions.
 inline constexpr std::size_t kHostFunctionCount = 171;
 inline constexpr std::size_t kHostLogPosition = 5;
 inline constexpr std::size_t kHostSendPrivateTextPosition = 49;

@@ -10,8 +10,6 @@ namespace talorvex {
 
 class DiceRandom {
 public:
-    using result_type = std::uint32_t;
-
     static constexpr std::size_t kStateSize = 624;
     // Words thrown away after seeding, so that the first roll is not the
     // first word of the textbook sequence.
@@ -21,7 +19,6 @@ public:
 
     explicit DiceRandom(std::uint32_t seedValue) noexcept { seed(seedValue); }
 
-    void seedState(std::uint32_t seedValue) noexcept;
     void seed(std::uint32_t seedValue) noexcept;
 
     std::uint32_t nextWord() noexcept {
@@ -35,12 +32,6 @@ public:
         y ^= y >> 18;
         return y;
     }
-
-    // w * 2^-32: exact, in [0, 1 - 2^-32].
-    double nextUnit() noexcept { return unitOf(nextWord()); }
-
-    // A word as a double in [0, 1): exact, the word times 2^-32.
-    static double unitOf(std::uint32_t word) noexcept { return static_cast<double>(word) * 0x1p-32; }
 
     // Scales one word onto [min, max] and truncates. Not corrected for bias:
     // the mapping itself is part of what the module promises its users.
@@ -67,13 +58,11 @@ public:
         return value > max ? max : value;
     }
 
-    // Standard generator vocabulary, so that the generator also plugs into
-    // the standard library's algorithms.
-    static constexpr result_type min() noexcept { return 0; }
-    static constexpr result_type max() noexcept { return std::numeric_limits<result_type>::max(); }
-    result_type operator()() noexcept { return nextWord(); }
-
 private:
+    // A word as a double in [0, 1): exact, the word times 2^-32.
+    static double unitOf(std::uint32_t word) noexcept { return static_cast<double>(word) * 0x1p-32; }
+    // The standard MT19937 initialisation, before the warm-up.
+    void seedState(std::uint32_t seedValue) noexcept;
     void regenerate() noexcept;
 
     std::array<std::uint32_t, kStateSize> state_{};

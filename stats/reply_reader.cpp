@@ -53,7 +53,7 @@ std::optional<ReadReply> readReply(std::string_view text) {
     Cursor cursor(text);
     ReadReply reply;
     if (!cursor.take(markup::kHeadOpen) || !cursor.number(reply.count) || !cursor.take(markup::kDiceLetter) ||
-        !cursor.number(reply.sides) || !cursor.take(markup::kHeadClose)) {
+        !cursor.number(reply.sides) || !cursor.take(markup::kHeadCloseListOpen)) {
         return std::nullopt;
     }
     do {

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "holds_in_order.h"
 #include "own_temp_file.h"
 #include "plugin/identity_text.h"
 #include "windows_gaps.h"
@@ -79,23 +80,18 @@ TEST(ChatPipeTest, AScriptedSessionInRawMode) {
         runChat("--raw --module " + quoted(TALORVEX_MODULE_PATH) + " --trace " + quoted(tracePath),
                 "(1d1+2)\n/private\n(2d1)\n/nick alice\n/server\n(1d1)(1d1)\n/bogus\nhello\n/quit\n(1d1)\n");
     EXPECT_EQ(run.status, 0) << run.output;
-    const char* expectedLines[] = {
-        "Loaded Talorvex " TALORVEX_VERSION " by Quillmarrow (plugin interface 7)\n",
-        "[private] you -> you (via Talorvex): This is your private dice rolling area.\n",
-        "[channel] you: (1d1+2)\n",
-        "[channel] you (via Talorvex): [B]{1D1}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR]] = 1 + 2 = 3\n",
-        "[private] you -> you (via Talorvex): [B]{2D1}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR], "
-        "[COLOR=#ff0000][B]1[/B][/COLOR]] = 2\n",
-        "[server] alice: (1d1)(1d1)\n",
-        "-- unknown command /bogus; /help lists the commands\n",
-        "[server] alice: hello\n",
-    };
-    std::size_t from = 0;
-    for (const char* line : expectedLines) {
-        const std::size_t at = run.output.find(line, from);
-        ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << line << "in:\n" << run.output;
-        from = at;
-    }
+    EXPECT_TRUE(talorvex::testing::holdsInOrder(
+        run.output, {
+                        "Loaded Talorvex " TALORVEX_VERSION " by Quillmarrow (plugin interface 7)\n",
+                        "[private] you -> you (via Talorvex): This is your private dice rolling area.\n",
+                        "[channel] you: (1d1+2)\n",
+                        "[channel] you (via Talorvex): [B]{1D1}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR]] = 1 + 2 = 3\n",
+                        "[private] you -> you (via Talorvex): [B]{2D1}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR], "
+                        "[COLOR=#ff0000][B]1[/B][/COLOR]] = 2\n",
+                        "[server] alice: (1d1)(1d1)\n",
+                        "-- unknown command /bogus; /help lists the commands\n",
+                        "[server] alice: hello\n",
+                    }));
     const std::string serverReply =
         "[server] you (via Talorvex): [B]{1D1}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR]] = 1\n";
     EXPECT_NE(run.output.find(serverReply + serverReply), std::string::npos) << run.output;

@@ -2,33 +2,26 @@
 # expect, and names each one that is missing.
 #   ELF (the Linux module and terminal host):
 #     cmake -DFILE=talorvex.so -DREADELF=readelf -DNM=nm [-DMODULE=ON] [-DGLIBC=2.17]
-#           [-DFORTIFIED="a.a|b.a"] -P check_hardening.cmake
+#           [-DLIBGCC=4.8.0] [-DFORTIFIED="a.a|b.a"] -P check_hardening.cmake
 #     full RELRO with BIND_NOW, a stack that is not executable, no text
-#     relocations, no RPATH/RUNPATH, the stack protector, and (FORTIFIED:
-#     the libraries of our own code in the program that call what glibc
-#     fortifies) fortified calls;
-#     for the module also exactly the 13 plug-in functions exported and
-#     nothing needed but glibc, of version GLIBC or older.
+#     relocations, no RPATH/RUNPATH, the stack protector, (FORTIFIED: the
+#     libraries of our own code in the program that call what glibc
+#     fortifies) fortified calls, and nothing needed but glibc and libgcc_s,
+#     of version GLIBC and LIBGCC or older;
+#     for the module also exactly the 13 plug-in functions exported.
 #   PE (the Windows DLLs and programs):
 #     cmake -DFILE=talorvex.dll -DOBJDUMP=x86_64-w64-mingw32-objdump -DPROCESSOR=x86_64 -P check_hardening.cmake
 #     address-space randomisation (DYNAMIC_BASE, and HIGH_ENTROPY_VA on
 #     x64), NX_COMPAT, no section both writable and executable, and imports
 #     from KERNEL32 and msvcrt only.
+include(${CMAKE_CURRENT_LIST_DIR}/tool_listing.cmake)
 set(problems "")
 
-function(run_tool output)
-  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE text ERROR_VARIABLE errors RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${ARGN} failed: ${errors}")
-  endif()
-  set(${output} "${text}" PARENT_SCOPE)
-endfunction()
-
 if(READELF)
-  run_tool(segments ${READELF} -W -l ${FILE})
-  run_tool(dynamic ${READELF} -W -d ${FILE})
-  run_tool(symbols ${READELF} -W --dyn-syms ${FILE})
-  run_tool(versions ${READELF} -W -V ${FILE})
+  talorvex_run_tool(segments ${READELF} -W -l ${FILE})
+  talorvex_run_tool(dynamic ${READELF} -W -d ${FILE})
+  talorvex_run_tool(symbols ${READELF} -W --dyn-syms ${FILE})
+  talorvex_run_tool(versions ${READELF} -W -V ${FILE})
 
   if(NOT segments MATCHES "GNU_RELRO")
     string(APPEND problems "\n  no RELRO segment (link with -z relro)")
@@ -56,7 +49,7 @@ if(READELF)
     # own code is read: compiled with _FORTIFY_SOURCE, it calls the checking
     # forms, and never a plain member of the printf family.
     string(REPLACE "|" ";" own_code "${FORTIFIED}")
-    run_tool(own_symbols ${NM} -u ${own_code})
+    talorvex_run_tool(own_symbols ${NM} -u ${own_code})
     if(NOT own_symbols MATCHES " U __[a-z]+_chk\n")
       string(APPEND problems "\n  no fortified calls in our code (compile with -D_FORTIFY_SOURCE=2 and optimisation)")
     endif()
@@ -66,40 +59,41 @@ if(READELF)
     endif()
   endif()
 
-  string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]]+\\]" needed_rows "${dynamic}")
-  set(needed "")
-  foreach(row IN LISTS needed_rows)
-    string(REGEX REPLACE ".*\\[([^]]+)\\]" "\\1" name "${row}")
-    list(APPEND needed "${name}")
-  endforeach()
-  string(REGEX MATCHALL "GLIBC_[0-9]+\\.[0-9]+(\\.[0-9]+)?" glibc_versions "${versions}")
-  set(newest "0")
-  foreach(version IN LISTS glibc_versions)
-    string(REPLACE "GLIBC_" "" number "${version}")
-    if(number VERSION_GREATER newest)
-      set(newest "${number}")
+  # Nothing but glibc and its unwinder, libgcc_s, at versions the stated
+  # floors already had: no C++ runtime of the build machine's version.
+  talorvex_listing_column(needed "${dynamic}" "\\(NEEDED\\)[^\n]*\\[([^]]+)\\]")
+  foreach(library IN LISTS needed)
+    if(NOT library MATCHES "^(libc\\.so\\.6|libm\\.so\\.6|libpthread\\.so\\.0|libdl\\.so\\.2|ld-linux[-a-z0-9_]*\\.so\\.[0-9]+|libgcc_s\\.so\\.1)$")
+      string(APPEND problems "\n  needs ${library}, which is neither glibc nor libgcc_s")
     endif()
+  endforeach()
+  set(summary "needs [${needed}]")
+  foreach(floor IN ITEMS "GLIBC=${GLIBC}" "GCC=${LIBGCC}")
+    string(REPLACE "=" ";" floor "${floor}")
+    list(GET floor 0 prefix)
+    list(GET floor 1 stated)
+    talorvex_listing_column(asked "${versions}" "${prefix}_([0-9]+\\.[0-9]+(\\.[0-9]+)?)")
+    set(newest "0")
+    foreach(version IN LISTS asked)
+      if(version VERSION_GREATER newest)
+        set(newest "${version}")
+      endif()
+    endforeach()
+    if(stated AND newest VERSION_GREATER stated)
+      string(REGEX MATCHALL "[^ \n]+@${prefix}_${newest}[^ \n]*" newest_symbols "${symbols}")
+      string(APPEND problems "\n  needs ${prefix}_${newest} (${newest_symbols}), newer than the stated ${stated}")
+    endif()
+    string(APPEND summary ", ${prefix}_${newest}")
   endforeach()
 
   if(MODULE)
     # Exactly the plug-in's entry points (the check stops here if not).
     set(MODULE "${FILE}")
     include(${CMAKE_CURRENT_LIST_DIR}/check_module_exports.cmake)
-    # glibc and nothing else: no C++ runtime of the build machine's version.
-    foreach(library IN LISTS needed)
-      if(NOT library MATCHES "^(libc\\.so\\.6|libm\\.so\\.6|ld-linux[-a-z0-9_]*\\.so\\.[0-9]+)$")
-        string(APPEND problems "\n  needs ${library}, which is not part of glibc")
-      endif()
-    endforeach()
   endif()
-  if(GLIBC AND newest VERSION_GREATER GLIBC)
-    string(REGEX MATCHALL "[^ \n]+@GLIBC_${newest}[^ \n]*" newest_symbols "${symbols}")
-    string(APPEND problems "\n  needs glibc ${newest} (${newest_symbols}), newer than the stated ${GLIBC}")
-  endif()
-  set(summary "needs [${needed}], glibc ${newest} or newer")
 elseif(OBJDUMP)
-  run_tool(headers ${OBJDUMP} -p ${FILE})
-  run_tool(sections ${OBJDUMP} -h ${FILE})
+  talorvex_run_tool(headers ${OBJDUMP} -p ${FILE})
+  talorvex_run_tool(sections ${OBJDUMP} -h ${FILE})
   # Each flag objdump names, and the linker option that sets it.
   set(wanted "DYNAMIC_BASE=dynamicbase" "NX_COMPAT=nxcompat")
   if(PROCESSOR STREQUAL "x86_64")

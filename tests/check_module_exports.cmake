@@ -3,16 +3,8 @@
 #   cmake -DMODULE=talorvex.so -DNM=nm -P check_module_exports.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/plugin_exports.cmake)
 
-execute_process(COMMAND ${NM} -D --defined-only ${MODULE} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "nm could not read ${MODULE}")
-endif()
-string(REGEX MATCHALL "[^\n]+" rows "${symbols}")
-set(names "")
-foreach(row IN LISTS rows)
-  string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] " "" name "${row}")
-  list(APPEND names "${name}")
-endforeach()
+talorvex_run_tool(symbols ${NM} -D --defined-only ${MODULE})
+talorvex_listing_column(names "${symbols}" "[0-9a-fA-F]* +[A-Za-z] ([^\n]+)")
 list(SORT names)
 if(NOT names STREQUAL TALORVEX_PLUGIN_EXPORTS)
   message(FATAL_ERROR "${MODULE} defines the dynamic symbols\n  [${names}]\nbut should define exactly\n  [${TALORVEX_PLUGIN_EXPORTS}]")

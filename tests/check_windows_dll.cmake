@@ -8,10 +8,7 @@
 #         -P check_windows_dll.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/plugin_exports.cmake)
 
-execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE headers RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "objdump could not read ${DLL}")
-endif()
+talorvex_run_tool(headers ${OBJDUMP} -p ${DLL})
 
 if(PROCESSOR STREQUAL "x86_64")
   set(format pei-x86-64)
@@ -32,13 +29,7 @@ endif()
 
 # Export names: the rows under "[Ordinal/Name Pointer] Table".
 string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n[^\n]*(\n[^\n]+)*" export_part "${headers}")
-string(REGEX MATCHALL "\\[ *[0-9]+\\] [^\n]+" export_rows "${export_part}")
-set(exports "")
-foreach(row IN LISTS export_rows)
-  string(REGEX REPLACE "\\[ *[0-9]+\\] " "" name "${row}")
-  string(STRIP "${name}" name)
-  list(APPEND exports "${name}")
-endforeach()
+talorvex_listing_column(exports "${export_part}" "\\[ *[0-9]+\\] ([^\n]+)")
 list(SORT exports)
 if(NOT exports STREQUAL TALORVEX_PLUGIN_EXPORTS)
   string(APPEND problems "\n  exports are [${exports}]\n  expected    [${TALORVEX_PLUGIN_EXPORTS}]")

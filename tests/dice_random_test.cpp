@@ -9,21 +9,20 @@
 namespace talorvex {
 namespace {
 
-TEST(DiceRandomTest, WithoutWarmUpWordsAreTheStandardMt19937Sequence) {
+TEST(DiceRandomTest, WordsAreTheStandardMt19937SequenceAfterTheWarmUp) {
     // Three regenerations of the state, so the wrapped reads are covered.
-    DiceRandom random(0);
+    DiceRandom random(19650218u);
     std::mt19937 reference(19650218u);
-    random.seedState(19650218u);
+    reference.discard(DiceRandom::kWarmUpWords);
     for (int i = 0; i < 3 * 624 + 5; ++i) {
         ASSERT_EQ(random.nextWord(), reference()) << "word " << i;
     }
 }
 
 TEST(DiceRandomTest, TenThousandthWordForSeed5489IsThePublishedOne) {
-    DiceRandom random(0);
-    random.seedState(5489u);
+    DiceRandom random(5489u);
     std::uint32_t word = 0;
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = DiceRandom::kWarmUpWords; i < 10000; ++i) {
         word = random.nextWord();
     }
     EXPECT_EQ(word, 4123659995u);

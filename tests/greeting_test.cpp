@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <vector>
+
 #include "fake_host.h"
 
 namespace talorvex {
@@ -19,37 +22,62 @@ TEST(GreetingTest, OnlyAnEstablishedConnectionIsGreeted) {
     EXPECT_TRUE(host.calls.empty()) << host;
 }
 
-TEST(GreetingTest, EachConnectionGreetsItsOwnUser) {
+// One connection coming up: the calls the greeting makes, and a log line
+// for the first failure, which ends it.
+struct GreetingCase {
+    const char* what;
+    ConnectionId connectionId;
+    ClientId myID;
+    bool failOwnId;
+    bool failSends;
+    std::vector<HostCall> expected;
+};
+
+void PrintTo(const GreetingCase& c, std::ostream* out) { *out << c.what; }
+
+class GreetingOutcomeTest : public ::testing::TestWithParam<GreetingCase> {};
+
+TEST_P(GreetingOutcomeTest, GreetsTheConnectionsOwnUserOrLogsOneLine) {
+    const GreetingCase& c = GetParam();
     RecordingHost host;
-    host.myID = 3;
-    greetOnConnect(1, 4, host);
-    host.myID = 11;
-    greetOnConnect(2, 4, host);
-    const std::vector<HostCall> expected{
-        {HostCallKind::GetOwnClientId, 1, "", 3},
-        {HostCallKind::SendPrivate, 1, "This is your private dice rolling area.", 3},
-        {HostCallKind::GetOwnClientId, 2, "", 11},
-        {HostCallKind::SendPrivate, 2, "This is your private dice rolling area.", 11},
-    };
-    EXPECT_EQ(host.calls, expected) << host;
+    host.myID = c.myID;
+    host.failOwnId = c.failOwnId;
+    host.failSends = c.failSends;
+    greetOnConnect(c.connectionId, kConnectionEstablished, host);
+    EXPECT_EQ(host.calls, c.expected) << host;
 }
 
-TEST(GreetingTest, EachFailureLogsOneLine) {
-    RecordingHost host;
-    host.failOwnId = true;
-    greetOnConnect(5, 4, host);
-    host.failOwnId = false;
-    host.failSends = true;
-    greetOnConnect(5, 4, host);
-    const std::vector<HostCall> expected{
-        {HostCallKind::GetOwnClientId, 5, "", 0},
-        {HostCallKind::Log, 5, "Error querying client ID", 0},
-        {HostCallKind::GetOwnClientId, 5, "", 7},
-        {HostCallKind::SendPrivate, 5, "This is your private dice rolling area.", 7},
-        {HostCallKind::Log, 5, "Error requesting send text message", 0},
-    };
-    EXPECT_EQ(host.calls, expected) << host;
-}
+constexpr const char* kGreeting = "This is your private dice rolling area.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Greetings, GreetingOutcomeTest,
+    ::testing::Values(
+        GreetingCase{"greeted",
+                     1,
+                     3,
+                     false,
+                     false,
+                     {{HostCallKind::GetOwnClientId, 1, "", 3}, {HostCallKind::SendPrivate, 1, kGreeting, 3}}},
+        GreetingCase{"another connection, another user",
+                     2,
+                     11,
+                     false,
+                     false,
+                     {{HostCallKind::GetOwnClientId, 2, "", 11}, {HostCallKind::SendPrivate, 2, kGreeting, 11}}},
+        GreetingCase{"own id unknown",
+                     5,
+                     7,
+                     true,
+                     false,
+                     {{HostCallKind::GetOwnClientId, 5, "", 0}, {HostCallKind::Log, 5, "Error querying client ID", 0}}},
+        GreetingCase{"send failed",
+                     5,
+                     7,
+                     false,
+                     true,
+                     {{HostCallKind::GetOwnClientId, 5, "", 7},
+                      {HostCallKind::SendPrivate, 5, kGreeting, 7},
+                      {HostCallKind::Log, 5, "Error requesting send text message", 0}}}));
 
 }  // namespace
 }  // namespace talorvex

@@ -262,10 +262,8 @@ TEST_F(MessageHandlerTest, TracesAMessageWhole) {
               "More!PLUGIN: onTextMessageEvent 4294967297 2 42 alice x 0\n");
 }
 
-// Lines and pieces longer than the trace's buffer (a long message, a long
-// reply) reach the trace whole, in order with the rest.
-// A reply longer than the trace buffer, and a message longer still: the
-// trace comes out whole, every roll line and the reply in one piece.
+// A reply longer than the trace's buffer, and a message longer still, reach
+// the trace whole, in order with the rest.
 TEST_F(MessageHandlerTest, TracesAMessageLongerThanTheTraceBufferWhole) {
     const std::string tail(9000, 'x');
     const std::string message = "(300d1)" + tail;

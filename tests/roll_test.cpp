@@ -16,7 +16,8 @@ DiceCommand scanned(const char* message) {
     return scan.command;
 }
 
-// The roll as rollDice would tally it, had the generator drawn these faces.
+// The roll of the command had the generator drawn these faces: each added
+// as rollDice adds a drawn one.
 RollResult withFaces(const DiceCommand& command, const std::vector<std::int32_t>& faces) {
     RollResult result = startRoll(command);
     for (const std::int32_t face : faces) {

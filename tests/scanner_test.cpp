@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "holds_in_order.h"
 #include "trace_capture.h"
 
 namespace talorvex {

@@ -1,12 +1,9 @@
 // Collects what the code under test traces, in a temporary file read back.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "dice/trace.h"
 
@@ -46,20 +43,5 @@ private:
     std::FILE* stream_;
     std::unique_ptr<TraceBuffer> lines_;
 };
-
-// The distinctive lines of a trace, in the order given: the whole trace of a
-// message is pinned once (MessageHandlerTest.TracesAMessageWhole); other
-// tests name only what sets their case apart.
-inline ::testing::AssertionResult holdsInOrder(const std::string& text, const std::vector<std::string>& pieces) {
-    std::size_t from = 0;
-    for (const std::string& piece : pieces) {
-        const std::size_t at = text.find(piece, from);
-        if (at == std::string::npos) {
-            return ::testing::AssertionFailure() << "missing, or out of order: \"" << piece << "\" in:\n" << text;
-        }
-        from = at + piece.size();
-    }
-    return ::testing::AssertionSuccess();
-}
 
 }  // namespace talorvex::testing
