@@ -1,6 +1,7 @@
 #include "chat/line_reader.h"
 
 #include <iostream>
+#include <string_view>
 
 #include "host/platform.h"
 
@@ -29,6 +30,13 @@ public:
         if (!std::getline(std::cin, line)) {
             return Read::End;
         }
+        // A script saved by a Windows editor begins with a byte order mark;
+        // it is no part of the first line, which may be a command.
+        constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
+        if (firstLine_ && line.starts_with(kByteOrderMark)) {
+            line.erase(0, kByteOrderMark.size());
+        }
+        firstLine_ = false;
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
@@ -40,6 +48,7 @@ public:
 private:
     std::FILE* prompts_;
     bool typedLinesShown_;
+    bool firstLine_ = true;
 };
 
 // A console that edits lines itself (Windows'): its keys, its history, its

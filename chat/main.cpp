@@ -12,6 +12,7 @@
 #include "chat/line_reader.h"
 #include "chat/options.h"
 #include "chat/session.h"
+#include "chat/trace_pause.h"
 #include "chat/visible_trace.h"
 #include "host/module_loader.h"
 #include "host/platform.h"
@@ -171,8 +172,10 @@ int main(int argc, char** argv) {
     reportBrokenPipes();
     catchInterrupts(screen.terminalIn, screen.terminalIn || screen.terminalOut);
     InterruptWatch interrupts;
+    TracePause tracePause;
     ChatSession session(module->exports(), screen.chat,
-                        screen.terminalOut && !options->raw && enableTerminalCodes(screen.chat), &interrupts);
+                        screen.terminalOut && !options->raw && enableTerminalCodes(screen.chat), &interrupts,
+                        &tracePause);
     session.start();
     if (writesFailed(screen, tracePath)) {
         return 1;

@@ -360,14 +360,9 @@ TEST(ChatTerminalTest, CtrlCStopsStatsOfAScript) {
         std::vector<std::string>{"--raw", "--trace", tracePath},
         "trap : INT; printf '/stats (3d6) 10000000\\n(1d4)\\n' | CHAT >'" + logPath + "' 2>&1; echo \"ended: $?\"");
     ASSERT_TRUE(terminal.started());
-    // Rolling has begun once the trace shows a roll.
+    // Rolling has begun once the trace says it leaves the rolls out.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    const auto traceStart = [&] {
-        std::string start(4096, '\0');
-        std::ifstream(tracePath, std::ios::binary).read(start.data(), static_cast<std::streamsize>(start.size()));
-        return start;
-    };
-    while (traceStart().find("Dice: 3 D 6") == std::string::npos) {
+    while (readFile(tracePath).find("rolls of /stats (3d6) are left out") == std::string::npos) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << terminal.screen();
         terminal.watch(std::chrono::milliseconds(10));
     }
