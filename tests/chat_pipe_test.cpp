@@ -337,9 +337,17 @@ TEST(ChatPipeTest, StatisticsOfRollsThroughTheModule) {
     const std::size_t reportStart = narrow.output.find("Rolled (2d6+1)");
     ASSERT_NE(reportStart, std::string::npos) << narrow.output;
     for (std::size_t at = reportStart, end; (end = narrow.output.find('\n', at)) != std::string::npos; at = end + 1) {
-        EXPECT_LT(end - at, 40u) << narrow.output.substr(at, end - at);
+        const std::string line = narrow.output.substr(at, end - at);
+        EXPECT_LT(line.size(), 40u) << line;
     }
-    EXPECT_NE(narrow.output.find("\n   3 #"), std::string::npos) << narrow.output;
+    // Each histogram row, totals 3 to 13, is one line of the screen.
+    const std::size_t rows = narrow.output.find("\n   3 #");
+    ASSERT_NE(rows, std::string::npos) << narrow.output;
+    for (std::size_t at = rows + 1, end;
+         (end = narrow.output.find('\n', at)) < narrow.output.find("Chi-square for the t"); at = end + 1) {
+        EXPECT_NE(narrow.output.substr(at, end - at).find("  fair "), std::string::npos)
+            << narrow.output.substr(at, end - at);
+    }
     // A run's rolls stay out of the trace, which says so; the trace goes on
     // after it.
     const std::string trace = talorvex::testing::readFile(tracePath);
