@@ -94,9 +94,13 @@ struct Screen {
 };
 
 // A transcript or trace that cannot be written ends the session: the person
-// would chat on without a record, or without the trace asked for.
+// would chat on without a record, or without the trace asked for. A reader
+// that took all it wanted (`| head -1`) ends it without a word.
 bool writesFailed(const Screen& screen, const std::string& tracePath) {
     if (const std::string problem = writeProblem(screen.chat); !problem.empty()) {
+        if (readerGone()) {
+            endForGoneReader();
+        }
         fail("cannot write the chat: " + problem, 1);
         return true;
     }

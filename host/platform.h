@@ -90,9 +90,17 @@ bool enableTerminalCodes(std::FILE* stream);
 int terminalColumns(std::FILE* stream);
 
 // A reader that has gone away (a pipe into `head` or a killed `tee`) makes
-// writes fail with a reason the program can report, instead of ending it
-// without a word.
+// writes fail, instead of ending the program at once: it may have a
+// terminal to put back first.
 void reportBrokenPipes();
+
+// Whether the write that just failed found its reader gone.
+bool readerGone();
+
+// Ends the program as one whose reader has gone ends, without a word: by
+// SIGPIPE on POSIX (141 from a shell's view), with status 141 on Windows,
+// which has no such signal.
+[[noreturn]] void endForGoneReader();
 
 // When the stream is a pipe, waits (a moment at most) until its reader has
 // taken what was written: a prompt on the terminal then comes after the

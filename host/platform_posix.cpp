@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -107,6 +108,14 @@ int terminalColumns(std::FILE* stream) {
 }
 
 void reportBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
+
+bool readerGone() { return errno == EPIPE; }
+
+void endForGoneReader() {
+    std::signal(SIGPIPE, SIG_DFL);
+    std::raise(SIGPIPE);
+    _exit(128 + SIGPIPE);
+}
 
 void waitUntilPipeRead(std::FILE* stream) {
     struct stat status {};

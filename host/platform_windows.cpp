@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cwchar>
 #include <iterator>
 
@@ -225,6 +226,16 @@ int terminalColumns(std::FILE* stream) {
 
 // Windows reports a write to a closed pipe as a failed write already.
 void reportBrokenPipes() {}
+
+// The C runtime calls a closed pipe an invalid argument; the system's own
+// error says what happened.
+bool readerGone() { return _doserrno == ERROR_NO_DATA || _doserrno == ERROR_BROKEN_PIPE; }
+
+void endForGoneReader() {
+    // What a POSIX shell reports for a program ended by SIGPIPE.
+    constexpr int kGoneReaderStatus = 141;
+    std::_Exit(kGoneReaderStatus);
+}
 
 void waitUntilPipeRead(std::FILE*) {}
 

@@ -12,6 +12,8 @@
 
 #if !defined(_WIN32)
 #include <sys/wait.h>
+
+#include <csignal>
 #endif
 
 namespace {
@@ -271,15 +273,34 @@ TEST(ChatPipeTest, WriteErrorsEndTheSessionWithTheSystemsReason) {
     const ChatRun chat = runChat(module, "(1d6)\n", "2>&1 >/dev/full");
     EXPECT_EQ(chat.status, 1);
     EXPECT_EQ(chat.output, "talorvex-chat: cannot write the chat: No space left on device\n");
-    // A reader that went away (`| head -1`, a killed tee) is reported, not
-    // a silent end.
-    const std::string errors = ownTempFile("broken-pipe.txt");
+}
+
+// `talorvex-chat | head -1`: once the reader has what it wants, the host
+// ends as such programs do, without a word.
+TEST(ChatPipeTest, AClosedOutputEndsTheSessionQuietly) {
+    const std::string inputPath = ownTempFile("closed-output-input.txt");
+    const std::string errors = ownTempFile("closed-output-errors.txt");
     std::string input;
     for (int line = 0; line < 2000; ++line) {
         input += "(1d6)\n";
     }
-    runChat(module, input, "2>" + quoted(errors) + " | head -c 1 >/dev/null");
-    EXPECT_EQ(talorvex::testing::readFile(errors), "talorvex-chat: cannot write the chat: Broken pipe\n");
+    std::ofstream(inputPath, std::ios::binary) << input;
+    std::FILE* pipe =
+        openPipe(asShellCommand(std::string(TALORVEX_EMULATOR) + " " + quoted(TALORVEX_CHAT_PATH) + " --module " +
+                                quoted(TALORVEX_MODULE_PATH) + " < " + quoted(inputPath) + " 2>" + quoted(errors)));
+    ASSERT_NE(pipe, nullptr);
+    char line[64];
+    ASSERT_NE(std::fgets(line, sizeof line, pipe), nullptr);
+#if defined(_WIN32)
+    EXPECT_EQ(_pclose(pipe), 141);
+#else
+    // Ended by SIGPIPE, or a shell that says so.
+    const int status = pclose(pipe);
+    EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) ||
+                (WIFEXITED(status) && WEXITSTATUS(status) == 141))
+        << status;
+#endif
+    EXPECT_EQ(talorvex::testing::readFile(errors), "");
 }
 
 TEST(ChatPipeTest, AModuleNamedWithoutAFolderIsTheFileInTheCurrentFolder) {
