@@ -113,10 +113,14 @@ bool writesFailed(const Screen& screen, const std::string& tracePath) {
 
 // Reads lines until the input ends or the person leaves; false when the chat
 // or the trace cannot be written, which ends the program at once.
-bool converse(ChatSession& session, const Screen& screen, const std::string& tracePath) {
+bool converse(ChatSession& session, const Screen& screen, const std::string& tracePath, VisibleTrace* shownTrace) {
     const auto reader = makeLineReader(stdin, screen.chat, screen.terminalIn, screen.terminalOut);
     std::string line;
     while (true) {
+        if (shownTrace != nullptr) {
+            // The trace shown on a terminal comes before the prompt.
+            shownTrace->catchUp();
+        }
         if (screen.terminalIn && !screen.terminalOut) {
             // The transcript goes through a pipe (`| tee log`) to the same
             // terminal: the prompt waits for it.
@@ -187,7 +191,7 @@ int main(int argc, char** argv) {
     int status = 0;
     if (options->stats) {
         status = exitStatusOf(session.runStats(*options->stats));
-    } else if (!converse(session, screen, tracePath)) {
+    } else if (!converse(session, screen, tracePath, trace.terminal.get())) {
         return 1;
     }
     session.finish();

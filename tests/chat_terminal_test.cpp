@@ -283,6 +283,23 @@ TEST(ChatTerminalTest, ColourOnControlsShownAndStatsStoppedByCtrlC) {
     EXPECT_EQ(terminal.screen().find("\x1b]0;PWNED"), std::string::npos) << terminal.screen();
 }
 
+// The trace shown on the same terminal (--trace /dev/tty) is written before
+// the prompt, never after it: the person types beside the prompt.
+TEST(ChatTerminalTest, TheTraceOnTheTerminalComesBeforeThePrompt) {
+    Terminal terminal({"--raw", "--trace", "/dev/tty"});
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    for (const char* line : {"(1d6)\r", "no dice\r", "(2d4)\r"}) {
+        terminal.type(line);
+        ASSERT_TRUE(terminal.waitFor("PLUGIN: onTextMessageEvent")) << terminal.screen();
+        ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+        // What the screen shows once the host waits for keys ends in the
+        // prompt.
+        terminal.watch(std::chrono::milliseconds(200));
+        ASSERT_TRUE(terminal.screen().ends_with(kPrompt)) << ::testing::PrintToString(terminal.screen());
+    }
+}
+
 // --stats stopped by Ctrl-C on a terminal tells the shell so.
 TEST(ChatTerminalTest, StatsStoppedByCtrlCExitsWith130) {
     Terminal terminal({"--stats", "(3d6)", "10000000"});
