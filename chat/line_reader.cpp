@@ -117,6 +117,10 @@ public:
         // and never frees the copies.
         el_wset(editor_, EL_ADDFN, L"talorvex-drop-line", L"Drop the line being typed", &EditedLineReader::dropLine);
         el_set(editor_, EL_BIND, "^C", "talorvex-drop-line", nullptr);
+        // Ctrl-Z stops the program as in a shell, and `fg` brings the line
+        // back as it was.
+        el_wset(editor_, EL_ADDFN, L"talorvex-stop", L"Stop the program until fg", &EditedLineReader::stop);
+        el_set(editor_, EL_BIND, "^Z", "talorvex-stop", nullptr);
     }
 
     ~EditedLineReader() override {
@@ -161,6 +165,13 @@ private:
     }
 
     static char* promptOf(EditLine* editor) { return readerOf(editor)->prompt_.data(); }
+
+    static unsigned char stop(EditLine*, int) {
+        host::stopForCtrlZ();
+        // The shell wrote on the terminal meanwhile: the prompt and the line
+        // are drawn again.
+        return CC_REDISPLAY;
+    }
 
     static unsigned char dropLine(EditLine* editor, int) {
         readerOf(editor)->dropped_ = true;

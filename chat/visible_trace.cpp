@@ -18,6 +18,7 @@ constexpr char kMark = '\0';
 }  // namespace
 
 void VisibleTrace::show(int pipeOut, int terminal) {
+    host::keepSignalsFromThisThread();
     VisibleStream stream;
     char piece[65536];
     for (;;) {

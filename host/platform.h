@@ -145,4 +145,17 @@ bool stopRequested();
 // The work is over: the terminal is as it was.
 void endStoppableWork();
 
+// --- Ctrl-Z -----------------------------------------------------------------
+
+// Ctrl-Z read as a key (by the line editor, or while stoppable work reads
+// keys): the program's job stops as a shell user expects, with the terminal
+// put back as the program found it meanwhile; after `fg` the terminal is as
+// it was before the key. Nothing where the system has no such thing.
+void stopForCtrlZ();
+
+// Signals are for the program's main thread: one that stops the program
+// (Ctrl-Z) then stops it before the call that sent it returns. A helper
+// thread calls this first.
+void keepSignalsFromThisThread();
+
 }  // namespace talorvex::host

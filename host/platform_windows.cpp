@@ -336,4 +336,9 @@ bool stopRequested() { return g_stopRequested; }
 
 void endStoppableWork() { g_working = false; }
 
+// A console's Ctrl-Z is the end of input, typed as Ctrl-Z Enter.
+void stopForCtrlZ() {}
+
+void keepSignalsFromThisThread() {}
+
 }  // namespace talorvex::host

@@ -300,6 +300,44 @@ TEST(ChatTerminalTest, TheTraceOnTheTerminalComesBeforeThePrompt) {
     }
 }
 
+// Ctrl-Z stops the host, at the prompt and during /stats, with the terminal
+// as the host found it; after fg the prompt and the half-typed line are
+// drawn again, and /stats goes on. (A shell with job control runs it.)
+TEST(ChatTerminalTest, CtrlZStopsAndFgResumes) {
+    Terminal terminal({"--raw"},
+                      "set -m; CHAT; status=$?; while [ $status = 148 ]; do echo 'stopped: 148'; "
+                      "read answer; fg; status=$?; done; echo \"ended: $status\"");
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    const auto stopsWithTheTerminalRestored = [&] {
+        terminal.type("\x1a");
+        ASSERT_TRUE(terminal.waitFor("stopped: 148")) << terminal.screen();
+        const termios mode = terminal.mode();
+        EXPECT_NE(mode.c_lflag & ECHO, 0u);
+        EXPECT_NE(mode.c_lflag & ICANON, 0u);
+        EXPECT_NE(mode.c_lflag & ISIG, 0u);
+        terminal.type("\r");
+    };
+    terminal.type("(1d6) half");
+    stopsWithTheTerminalRestored();
+    ASSERT_TRUE(terminal.waitFor(std::string(kPrompt) + "(1d6) half")) << terminal.screen();
+    ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
+    terminal.type(" more\r");
+    ASSERT_TRUE(terminal.waitFor("(via Talorvex): [B]{1D6}[/B] = [")) << terminal.screen();
+    EXPECT_NE(terminal.screen().find(std::string(kPrompt) + "(1d6) half more"), std::string::npos) << terminal.screen();
+
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    terminal.type("/stats (3d6) 10000000\r");
+    ASSERT_TRUE(terminal.waitForStoppableWork()) << terminal.screen();
+    stopsWithTheTerminalRestored();
+    ASSERT_TRUE(terminal.waitForStoppableWork()) << terminal.screen();
+    terminal.type("\x03");
+    ASSERT_TRUE(terminal.waitFor("/stats stopped by Ctrl-C after ")) << terminal.screen();
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    terminal.type("\x04");
+    EXPECT_TRUE(terminal.waitFor("ended: 0")) << terminal.screen();
+}
+
 // --stats stopped by Ctrl-C on a terminal tells the shell so.
 TEST(ChatTerminalTest, StatsStoppedByCtrlCExitsWith130) {
     Terminal terminal({"--stats", "(3d6)", "10000000"});
