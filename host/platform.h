@@ -11,10 +11,12 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/module_file.h"
 #include "host/wide_text.h"
 
 namespace talorvex::host {
@@ -63,7 +65,14 @@ void useBinaryMode(std::FILE* stream);
 
 // --- Loading the module ----------------------------------------------------
 
-// Null on failure; lastLibraryError() then says why.
+// The system and processor this program is built for: its modules must be.
+ModuleTarget thisProgram();
+
+// The first bytes of a file, up to size; nothing if it cannot be read.
+std::optional<std::string> readFileStart(const std::string& path, std::size_t size);
+
+// Null on failure; lastLibraryError() then says why. A relative path is the
+// file in the current folder, never one the system finds elsewhere.
 void* openLibrary(const std::string& path);
 // The address of an exported plain C function, or null.
 void* findSymbol(void* library, const char* name);

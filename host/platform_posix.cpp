@@ -82,6 +82,25 @@ void useBinaryMode(std::FILE*) {}
 
 // --- Loading the module ----------------------------------------------------
 
+ModuleTarget thisProgram() {
+    return {ModuleSystem::Linux, sizeof(void*) == 8 ? ModuleMachine::X64 : ModuleMachine::X86};
+}
+
+std::optional<std::string> readFileStart(const std::string& path, std::size_t size) {
+    const int descriptor = open(path.c_str(), O_RDONLY);
+    if (descriptor < 0) {
+        return std::nullopt;
+    }
+    std::string start(size, '\0');
+    std::size_t got = 0;
+    for (ssize_t count; got < size && (count = read(descriptor, start.data() + got, size - got)) > 0;) {
+        got += static_cast<std::size_t>(count);
+    }
+    close(descriptor);
+    start.resize(got);
+    return start;
+}
+
 void* openLibrary(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
 
 void* findSymbol(void* library, const char* name) { return dlsym(library, name); }

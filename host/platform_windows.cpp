@@ -167,11 +167,43 @@ void useBinaryMode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
 
 // --- Loading the module ----------------------------------------------------
 
+ModuleTarget thisProgram() {
+    return {ModuleSystem::Windows, sizeof(void*) == 8 ? ModuleMachine::X64 : ModuleMachine::X86};
+}
+
+std::optional<std::string> readFileStart(const std::string& path, std::size_t size) {
+    const int descriptor = _wopen(wide(path).c_str(), _O_RDONLY | _O_BINARY);
+    if (descriptor < 0) {
+        return std::nullopt;
+    }
+    std::string start(size, '\0');
+    std::size_t got = 0;
+    for (int count;
+         got < size && (count = _read(descriptor, start.data() + got, static_cast<unsigned>(size - got))) > 0;) {
+        got += static_cast<std::size_t>(count);
+    }
+    _close(descriptor);
+    start.resize(got);
+    return start;
+}
+
 void* openLibrary(const std::string& path) {
+    // A relative path given to the loader is searched for, the program's
+    // own folder first: a full path loads that file and no other.
+    const std::wstring given = wide(path);
+    std::wstring full(MAX_PATH, L'\0');
+    for (DWORD length; (length = GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(),
+                                                  nullptr)) >= full.size();) {
+        full.resize(length);
+    }
+    full.resize(std::wcslen(full.c_str()));
+    if (full.empty()) {
+        full = given;
+    }
     // No dialog box of the system's for a module that will not load: the
     // program says why itself.
     const UINT before = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    void* library = LoadLibraryW(wide(path).c_str());
+    void* library = LoadLibraryExW(full.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     const DWORD error = GetLastError();
     SetErrorMode(before);
     SetLastError(error);

@@ -114,6 +114,8 @@ TEST(ChatPipeTest, AScriptedSessionInRawMode) {
 
 TEST(ChatPipeTest, BadUseGetsOneClearLineAndAnExitStatus) {
     const std::string module = " --module " + quoted(TALORVEX_MODULE_PATH);
+    const std::string textFile = ownTempFile("notes.txt");
+    std::ofstream(textFile, std::ios::binary) << "not a module\n";
     struct Case {
         std::string arguments;
         std::string input;
@@ -129,6 +131,9 @@ TEST(ChatPipeTest, BadUseGetsOneClearLineAndAnExitStatus) {
          "talorvex-chat: --stats: none is not a number of rolls\n"},
         {"--module /nonexistent/talorvex.so", "", "2>&1", 1,
          "talorvex-chat: cannot load the module /nonexistent/talorvex.so: ..."},
+        // A file that is no module at all is named as such, with the file to take.
+        {"--module " + quoted(textFile), "", "2>&1", 1,
+         "talorvex-chat: cannot load the module " + textFile + ": it is a text file, not a module: use talorvex..."},
         {"--module " + quoted(TALORVEX_NOT_A_PLUGIN_PATH), "", "2>&1", 1,
          "talorvex-chat: the module " + std::string(TALORVEX_NOT_A_PLUGIN_PATH) + " does not export ts3plugin_name\n"},
         {"--trace /nonexistent/trace.txt" + module, "", "2>&1", 1,
