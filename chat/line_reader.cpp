@@ -67,6 +67,10 @@ public:
         switch (host::readConsoleLine(line)) {
         case host::ConsoleRead::Line: return Read::Line;
         case host::ConsoleRead::Dropped: host::writeText(prompts_, "^C\n"); return Read::Dropped;
+        case host::ConsoleRead::Failed:
+            // The session ends as at the end of input, but not in silence.
+            host::writeText(stderr, "talorvex-chat: cannot read the console: " + line + "\n");
+            break;
         case host::ConsoleRead::End: break;
         }
         return Read::End;

@@ -129,7 +129,9 @@ extern const TerminalKeys kTerminalKeys;
 // own keys and history (Windows); the program then does not edit them.
 bool consoleEditsLines();
 
-// One line typed on such a console, as UTF-8 without its line break.
+// One line typed on such a console, as UTF-8 without its line break; a
+// Ctrl-C during the read drops that line only, and a line the person ended
+// with Enter stands though Ctrl-C follows at once.
 ConsoleRead readConsoleLine(std::string& line);
 
 // --- Ctrl-C and the signals that end the program ------------------------------
