@@ -299,8 +299,8 @@ ChatSession::StatsOutcome ChatSession::runStats(const stats::StatsRequest& reque
     if (interrupts_ != nullptr) {
         interrupts_->arm();
     }
-    // Once Ctrl-C is watched for: a script's Ctrl-C during the line ends
-    // nothing but the run.
+    // Written once Ctrl-C stops the run rather than the program: a script
+    // that waits for this line may then press it.
     if (tracePause_ != nullptr) {
         tracePause_->pause("-- talorvex-chat: the " + std::to_string(request.rolls) + " rolls of /stats " +
                            visibleText(request.command) + " are left out of this trace\n");
