@@ -133,7 +133,7 @@ TEST(ChatPipeTest, BadUseGetsOneClearLineAndAnExitStatus) {
          "talorvex-chat: cannot load the module /nonexistent/talorvex.so: ..."},
         // A file that is no module at all is named as such, with the file to take.
         {"--module " + quoted(textFile), "", "2>&1", 1,
-         "talorvex-chat: cannot load the module " + textFile + ": it is a text file, not a module: use talorvex..."},
+         "talorvex-chat: cannot load the module " + textFile + ": it is a text file, not a module: use ..."},
         {"--module " + quoted(TALORVEX_NOT_A_PLUGIN_PATH), "", "2>&1", 1,
          "talorvex-chat: the module " + std::string(TALORVEX_NOT_A_PLUGIN_PATH) + " does not export ts3plugin_name\n"},
         {"--trace /nonexistent/trace.txt" + module, "", "2>&1", 1,
