@@ -289,7 +289,10 @@ TEST(ChatTerminalTest, TheTraceOnTheTerminalComesBeforeThePrompt) {
     Terminal terminal({"--raw", "--trace", "/dev/tty"});
     ASSERT_TRUE(terminal.started());
     ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
-    for (const char* line : {"(1d6)\r", "no dice\r", "(2d4)\r"}) {
+    // The module traces every character: a long line keeps the trace
+    // coming while the chat would draw its prompt.
+    const std::string longLine = "(1d6 " + std::string(400, 'x') + ")\r";
+    for (const std::string& line : {longLine, std::string("no dice\r"), longLine, longLine, longLine}) {
         terminal.type(line);
         ASSERT_TRUE(terminal.waitFor("PLUGIN: onTextMessageEvent")) << terminal.screen();
         ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
