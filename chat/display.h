@@ -18,6 +18,11 @@ std::string chatLine(std::string_view where, std::string_view who, std::string_v
 // "-- text", dimmed when rendered.
 std::string noticeLine(std::string_view text, bool render);
 
+// Text whose lines are longer than the terminal is wide, broken between
+// words instead of where the terminal would cut them; a broken line goes on
+// indented by two spaces. Lines that fit are left as they are.
+std::string wrappedToWidth(std::string_view text, int width);
+
 // "** log [Plugin, level 1, connection 1] text", yellow when rendered.
 std::string logLine(std::string_view message, int level, std::string_view channel, std::uint64_t logId, bool render);
 

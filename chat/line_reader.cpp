@@ -1,6 +1,7 @@
 #include "chat/line_reader.h"
 
 #include <iostream>
+#include <string_view>
 
 #include "host/platform.h"
 
@@ -29,6 +30,13 @@ public:
         if (!std::getline(std::cin, line)) {
             return Read::End;
         }
+        // A script saved by a Windows editor begins with a byte order mark;
+        // it is no part of the first line, which may be a command.
+        constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
+        if (firstLine_ && line.starts_with(kByteOrderMark)) {
+            line.erase(0, kByteOrderMark.size());
+        }
+        firstLine_ = false;
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
@@ -40,6 +48,7 @@ public:
 private:
     std::FILE* prompts_;
     bool typedLinesShown_;
+    bool firstLine_ = true;
 };
 
 // A console that edits lines itself (Windows'): its keys, its history, its
@@ -58,6 +67,10 @@ public:
         switch (host::readConsoleLine(line)) {
         case host::ConsoleRead::Line: return Read::Line;
         case host::ConsoleRead::Dropped: host::writeText(prompts_, "^C\n"); return Read::Dropped;
+        case host::ConsoleRead::Failed:
+            // The session ends as at the end of input, but not in silence.
+            host::writeText(stderr, "talorvex-chat: cannot read the console: " + line + "\n");
+            break;
         case host::ConsoleRead::End: break;
         }
         return Read::End;
@@ -108,6 +121,10 @@ public:
         // and never frees the copies.
         el_wset(editor_, EL_ADDFN, L"talorvex-drop-line", L"Drop the line being typed", &EditedLineReader::dropLine);
         el_set(editor_, EL_BIND, "^C", "talorvex-drop-line", nullptr);
+        // Ctrl-Z stops the program as in a shell, and `fg` brings the line
+        // back as it was.
+        el_wset(editor_, EL_ADDFN, L"talorvex-stop", L"Stop the program until fg", &EditedLineReader::stop);
+        el_set(editor_, EL_BIND, "^Z", "talorvex-stop", nullptr);
     }
 
     ~EditedLineReader() override {
@@ -152,6 +169,13 @@ private:
     }
 
     static char* promptOf(EditLine* editor) { return readerOf(editor)->prompt_.data(); }
+
+    static unsigned char stop(EditLine*, int) {
+        host::stopForCtrlZ();
+        // The shell wrote on the terminal meanwhile: the prompt and the line
+        // are drawn again.
+        return CC_REDISPLAY;
+    }
 
     static unsigned char dropLine(EditLine* editor, int) {
         readerOf(editor)->dropped_ = true;

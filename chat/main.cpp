@@ -12,6 +12,7 @@
 #include "chat/line_reader.h"
 #include "chat/options.h"
 #include "chat/session.h"
+#include "chat/trace_pause.h"
 #include "chat/visible_trace.h"
 #include "host/module_loader.h"
 #include "host/platform.h"
@@ -93,9 +94,13 @@ struct Screen {
 };
 
 // A transcript or trace that cannot be written ends the session: the person
-// would chat on without a record, or without the trace asked for.
+// would chat on without a record, or without the trace asked for. A reader
+// that took all it wanted (`| head -1`) ends it without a word.
 bool writesFailed(const Screen& screen, const std::string& tracePath) {
     if (const std::string problem = writeProblem(screen.chat); !problem.empty()) {
+        if (readerGone()) {
+            endForGoneReader();
+        }
         fail("cannot write the chat: " + problem, 1);
         return true;
     }
@@ -108,10 +113,14 @@ bool writesFailed(const Screen& screen, const std::string& tracePath) {
 
 // Reads lines until the input ends or the person leaves; false when the chat
 // or the trace cannot be written, which ends the program at once.
-bool converse(ChatSession& session, const Screen& screen, const std::string& tracePath) {
+bool converse(ChatSession& session, const Screen& screen, const std::string& tracePath, VisibleTrace* shownTrace) {
     const auto reader = makeLineReader(stdin, screen.chat, screen.terminalIn, screen.terminalOut);
     std::string line;
     while (true) {
+        if (shownTrace != nullptr) {
+            // The trace shown on a terminal comes before the prompt.
+            shownTrace->catchUp();
+        }
         if (screen.terminalIn && !screen.terminalOut) {
             // The transcript goes through a pipe (`| tee log`) to the same
             // terminal: the prompt waits for it.
@@ -171,8 +180,10 @@ int main(int argc, char** argv) {
     reportBrokenPipes();
     catchInterrupts(screen.terminalIn, screen.terminalIn || screen.terminalOut);
     InterruptWatch interrupts;
+    TracePause tracePause;
     ChatSession session(module->exports(), screen.chat,
-                        screen.terminalOut && !options->raw && enableTerminalCodes(screen.chat), &interrupts);
+                        screen.terminalOut && !options->raw && enableTerminalCodes(screen.chat), &interrupts,
+                        &tracePause);
     session.start();
     if (writesFailed(screen, tracePath)) {
         return 1;
@@ -180,7 +191,7 @@ int main(int argc, char** argv) {
     int status = 0;
     if (options->stats) {
         status = exitStatusOf(session.runStats(*options->stats));
-    } else if (!converse(session, screen, tracePath)) {
+    } else if (!converse(session, screen, tracePath, trace.terminal.get())) {
         return 1;
     }
     session.finish();

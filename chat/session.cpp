@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "chat/stats_request.h"
 #include "chat/visible_text.h"
 #include "host/platform.h"
+#include "host/utf8.h"
 #include "stats/reply_reader.h"
 
 namespace talorvex::chat {
@@ -52,8 +54,9 @@ std::string trimmed(const std::string& text) {
 
 }  // namespace
 
-ChatSession::ChatSession(const host::PluginExports& module, std::FILE* out, bool render, InterruptWatch* interrupts)
-    : module_(module), out_(out), render_(render), interrupts_(interrupts) {}
+ChatSession::ChatSession(const host::PluginExports& module, std::FILE* out, bool render, InterruptWatch* interrupts,
+                         TracePause* tracePause)
+    : module_(module), out_(out), render_(render), interrupts_(interrupts), tracePause_(tracePause) {}
 
 void ChatSession::start() {
     const auto shown = [](const char* text) { return visibleText(text != nullptr ? text : "", true); };
@@ -88,12 +91,30 @@ bool ChatSession::handleLine(const std::string& line, bool echo) {
         const std::string message = line.starts_with("//") ? line.substr(1) : line;
         const long repliesBefore = replies_;
         sendMessage(message, echo);
-        if (message.starts_with("(") && replies_ == repliesBefore) {
-            notice("no reply: not a dice command the module reads; --trace FILE shows how it was read");
+        if (replies_ == repliesBefore) {
+            explainSilence(message);
         }
     }
     std::fflush(out_);
     return !quit_;
+}
+
+void ChatSession::explainSilence(const std::string& message) {
+    if (message.starts_with("(")) {
+        notice("no reply: not a dice command the module reads; --trace FILE shows how it was read");
+        return;
+    }
+    // A script saved with a byte order mark, or text pasted with a
+    // zero-width space, looks like a dice command but does not begin with
+    // one, and the module reads only from the first byte.
+    const std::size_t blank = blankStartLength(message);
+    if (blank > 0 && message.compare(blank, 1, "(") == 0) {
+        const host::Utf8Character first = host::decodeUtf8At(message, 0);
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(first.code));
+        notice(std::string("no reply: the message begins with ") + code +
+               ", which shows as nothing, before its \"(\"; a dice command must be the very start of the message");
+    }
 }
 
 void ChatSession::sendMessage(const std::string& text, bool echo) {
@@ -176,8 +197,11 @@ void ChatSession::stats(const std::string& argument) {
 
 void ChatSession::setNick(const std::string& name) {
     const auto characters = characterCount(name);
-    if (name.empty() || name.find_first_of(" \t") != std::string::npos) {
+    if (name.empty()) {
         notice("/nick needs one name, for example /nick alice");
+    } else if (name.find_first_of(" \t") != std::string::npos) {
+        notice("/nick: a name has no spaces (" + visibleText(name) + " is more than one word); for example /nick " +
+               "alice_smith");
     } else if (!characters) {
         notice("/nick: a name is UTF-8 text, and this one is not");
     } else if (!isPlainText(name)) {
@@ -275,7 +299,16 @@ ChatSession::StatsOutcome ChatSession::runStats(const stats::StatsRequest& reque
     if (interrupts_ != nullptr) {
         interrupts_->arm();
     }
+    // Written once Ctrl-C stops the run rather than the program: a script
+    // that waits for this line may then press it.
+    if (tracePause_ != nullptr) {
+        tracePause_->pause("-- talorvex-chat: the " + std::to_string(request.rolls) + " rolls of /stats " +
+                           visibleText(request.command) + " are left out of this trace\n");
+    }
     const auto finished = [&](StatsOutcome outcome) {
+        if (tracePause_ != nullptr) {
+            tracePause_->resume();
+        }
         if (interrupts_ != nullptr) {
             interrupts_->disarm();
         }
@@ -299,7 +332,9 @@ ChatSession::StatsOutcome ChatSession::runStats(const stats::StatsRequest& reque
     }
     bool reportStopped = false;
     const auto stopReport = [&] { return reportStopped = reportStopped || interrupted(); };
-    host::writeText(out_, collector.statistics().report(visibleText(request.command), terminalWidth(), stopReport));
+    const int width = terminalWidth();
+    host::writeText(
+        out_, wrappedToWidth(collector.statistics().report(visibleText(request.command), width, stopReport), width));
     return finished(stoppedEarly || reportStopped ? StatsOutcome::Stopped : StatsOutcome::Shown);
 }
 

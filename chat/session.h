@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chat/interrupts.h"
+#include "chat/trace_pause.h"
 #include "host/client_table.h"
 #include "host/module_loader.h"
 #include "protocol/host_protocol.h"
@@ -28,8 +29,10 @@ public:
 
     // out receives the transcript; render shows markup as bold and colour.
     // interrupts, when given, tells of Ctrl-C: a statistics run then stops
-    // and shows what it has.
-    ChatSession(const host::PluginExports& module, std::FILE* out, bool render, InterruptWatch* interrupts = nullptr);
+    // and shows what it has. tracePause, when given, leaves the rolls of a
+    // statistics run out of the module's trace.
+    ChatSession(const host::PluginExports& module, std::FILE* out, bool render, InterruptWatch* interrupts = nullptr,
+                TracePause* tracePause = nullptr);
 
     // Shows who the module is, hands it the table, starts it, and brings the
     // connection up.
@@ -69,6 +72,8 @@ public:
 
 private:
     void sendMessage(const std::string& text, bool echo);
+    // Why a message got no reply, when it looks like a dice command.
+    void explainSilence(const std::string& message);
     void handleCommand(const std::string& line);
     // The commands' handlers, each given what followed the command.
     void quit(const std::string& argument);
@@ -103,6 +108,7 @@ private:
     std::map<std::string, std::uint16_t> ids_{{"you", kOwnId}};
     bool quit_ = false;
     InterruptWatch* interrupts_;
+    TracePause* tracePause_;
     std::string moduleName_;  // as the module calls itself, for "(via NAME)"
     long replies_ = 0;        // sent by the module, so far
     // While statistics are gathered, replies go here instead of the screen.

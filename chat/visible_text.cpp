@@ -91,6 +91,18 @@ bool hasVisibleCharacter(std::string_view text) {
     return false;
 }
 
+std::size_t blankStartLength(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const host::Utf8Character character = decodeUtf8At(text, at);
+        if (character.length == 0 || !drawsNothing(character.code)) {
+            break;
+        }
+        at += character.length;
+    }
+    return at;
+}
+
 bool holdsDirectionControls(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const host::Utf8Character character = decodeUtf8At(text, at);

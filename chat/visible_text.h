@@ -27,6 +27,10 @@ bool isPlainText(std::string_view text);
 // A name of five zero-width spaces would look like no name at all.
 bool hasVisibleCharacter(std::string_view text);
 
+// The bytes at the start of the text that draw nothing (spaces, zero-width
+// characters, a byte order mark): what a person cannot see they typed.
+std::size_t blankStartLength(std::string_view text);
+
 // True when the text holds a character that changes the direction of what
 // follows it (U+202E and the like): in a name it would reverse or hide the
 // rest of the line it is shown on.

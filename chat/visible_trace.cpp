@@ -1,6 +1,8 @@
 #include "chat/visible_trace.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "chat/visible_text.h"
@@ -10,8 +12,13 @@ namespace talorvex::chat {
 
 namespace {
 
-// Runs until every writer of the pipe has closed it.
-void show(int pipeOut, int terminal) {
+constexpr int kStandardOutput = 1;
+constexpr char kMark = '\0';
+
+}  // namespace
+
+void VisibleTrace::show(int pipeOut, int terminal) {
+    host::keepSignalsFromThisThread();
     VisibleStream stream;
     char piece[65536];
     for (;;) {
@@ -19,14 +26,33 @@ void show(int pipeOut, int terminal) {
         if (count <= 0) {
             break;
         }
-        host::writeAll(terminal, stream.take(std::string_view(piece, static_cast<std::size_t>(count))));
+        std::string_view text(piece, static_cast<std::size_t>(count));
+        for (std::size_t mark; (mark = text.find(kMark)) != std::string_view::npos; text.remove_prefix(mark + 1)) {
+            host::writeAll(terminal, stream.take(text.substr(0, mark)));
+            const std::lock_guard lock(mutex_);
+            ++marksReached_;
+            reachedMark_.notify_all();
+        }
+        host::writeAll(terminal, stream.take(text));
     }
     host::writeAll(terminal, stream.finish());
     host::closeDescriptor(pipeOut);
     host::closeDescriptor(terminal);
 }
 
-}  // namespace
+void VisibleTrace::catchUp() {
+    std::fflush(stdout);
+    // Written unlocked: a full pipe waits for the thread, which takes the
+    // lock to count the marks it reaches.
+    const unsigned long mark = ++marksSent_;
+    if (!host::writeAll(kStandardOutput, std::string_view(&kMark, 1))) {
+        return;
+    }
+    std::unique_lock lock(mutex_);
+    // The thread shows the trace within a moment; a terminal that does not
+    // take it (scrolling held) must not hold the chat.
+    reachedMark_.wait_for(lock, std::chrono::milliseconds(500), [&] { return marksReached_ >= mark; });
+}
 
 std::unique_ptr<VisibleTrace> VisibleTrace::start(int terminal, const std::string& name, std::string& error) {
     int ends[2];
@@ -45,7 +71,7 @@ std::unique_ptr<VisibleTrace> VisibleTrace::start(int terminal, const std::strin
 }
 
 VisibleTrace::VisibleTrace(std::unique_ptr<host::StdoutRedirect> redirect, int pipeOut, int terminal)
-    : redirect_(std::move(redirect)), shower_(show, pipeOut, terminal) {}
+    : redirect_(std::move(redirect)), shower_(&VisibleTrace::show, this, pipeOut, terminal) {}
 
 VisibleTrace::~VisibleTrace() {
     // Standard output was the pipe's last writer: putting it back ends the

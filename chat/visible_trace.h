@@ -4,7 +4,9 @@
 // file keeps the exact bytes.
 #pragma once
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -25,10 +27,23 @@ public:
 
     const host::StdoutRedirect& redirect() const { return *redirect_; }
 
+    // Waits, a moment at most, until the terminal shows what the module has
+    // traced so far: a prompt drawn next is not buried under the trace.
+    void catchUp();
+
 private:
     VisibleTrace(std::unique_ptr<host::StdoutRedirect> redirect, int pipeOut, int terminal);
+    // Runs until every writer of the pipe has closed it.
+    void show(int pipeOut, int terminal);
 
     std::unique_ptr<host::StdoutRedirect> redirect_;
+    // catchUp() sends a NUL byte down the pipe behind the trace (the
+    // module's text lines hold none) and waits until the thread has shown
+    // everything before it.
+    std::mutex mutex_;
+    std::condition_variable reachedMark_;
+    unsigned long marksSent_ = 0;     // by the chat's thread only
+    unsigned long marksReached_ = 0;  // guarded by mutex_
     std::thread shower_;
 };
 

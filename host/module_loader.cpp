@@ -15,9 +15,22 @@ bool resolve(void* library, const char* name, Function& slot) {
 }  // namespace
 
 std::unique_ptr<LoadedModule> LoadedModule::open(const std::string& path, std::string& error) {
+    // A file that is no module for this program is named as such; one that
+    // cannot be read is left to the loader, which says why.
+    if (const auto start = readFileStart(path, kModuleHeaderBytes)) {
+        if (const std::string problem = moduleFileProblem(*start, thisProgram()); !problem.empty()) {
+            error = "cannot load the module " + path + ": " + problem;
+            return nullptr;
+        }
+    }
     void* library = openLibrary(path);
     if (library == nullptr) {
-        error = "cannot load the module " + path + ": " + lastLibraryError();
+        // Windows' reasons name the file as "%1", to be filled in.
+        std::string reason = lastLibraryError();
+        for (std::size_t at = reason.find("%1"); at != std::string::npos; at = reason.find("%1", at + path.size())) {
+            reason.replace(at, 2, path);
+        }
+        error = "cannot load the module " + path + ": " + reason;
         return nullptr;
     }
     std::unique_ptr<LoadedModule> module(new LoadedModule(library));

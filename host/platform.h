@@ -11,10 +11,12 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/module_file.h"
 #include "host/wide_text.h"
 
 namespace talorvex::host {
@@ -63,7 +65,14 @@ void useBinaryMode(std::FILE* stream);
 
 // --- Loading the module ----------------------------------------------------
 
-// Null on failure; lastLibraryError() then says why.
+// The system and processor this program is built for: its modules must be.
+ModuleTarget thisProgram();
+
+// The first bytes of a file, up to size; nothing if it cannot be read.
+std::optional<std::string> readFileStart(const std::string& path, std::size_t size);
+
+// Null on failure; lastLibraryError() then says why. A relative path is the
+// file in the current folder, never one the system finds elsewhere.
 void* openLibrary(const std::string& path);
 // The address of an exported plain C function, or null.
 void* findSymbol(void* library, const char* name);
@@ -90,9 +99,17 @@ bool enableTerminalCodes(std::FILE* stream);
 int terminalColumns(std::FILE* stream);
 
 // A reader that has gone away (a pipe into `head` or a killed `tee`) makes
-// writes fail with a reason the program can report, instead of ending it
-// without a word.
+// writes fail, instead of ending the program at once: it may have a
+// terminal to put back first.
 void reportBrokenPipes();
+
+// Whether the write that just failed found its reader gone.
+bool readerGone();
+
+// Ends the program as one whose reader has gone ends, without a word: by
+// SIGPIPE on POSIX (141 from a shell's view), with status 141 on Windows,
+// which has no such signal.
+[[noreturn]] void endForGoneReader();
 
 // When the stream is a pipe, waits (a moment at most) until its reader has
 // taken what was written: a prompt on the terminal then comes after the
@@ -112,7 +129,9 @@ extern const TerminalKeys kTerminalKeys;
 // own keys and history (Windows); the program then does not edit them.
 bool consoleEditsLines();
 
-// One line typed on such a console, as UTF-8 without its line break.
+// One line typed on such a console, as UTF-8 without its line break; a
+// Ctrl-C during the read drops that line only, and a line the person ended
+// with Enter stands though Ctrl-C follows at once.
 ConsoleRead readConsoleLine(std::string& line);
 
 // --- Ctrl-C and the signals that end the program ------------------------------
@@ -136,5 +155,18 @@ void beginStoppableWork();
 bool stopRequested();
 // The work is over: the terminal is as it was.
 void endStoppableWork();
+
+// --- Ctrl-Z -----------------------------------------------------------------
+
+// Ctrl-Z read as a key (by the line editor, or while stoppable work reads
+// keys): the program's job stops as a shell user expects, with the terminal
+// put back as the program found it meanwhile; after `fg` the terminal is as
+// it was before the key. Nothing where the system has no such thing.
+void stopForCtrlZ();
+
+// Signals are for the program's main thread: one that stops the program
+// (Ctrl-Z) then stops it before the call that sent it returns. A helper
+// thread calls this first.
+void keepSignalsFromThisThread();
 
 }  // namespace talorvex::host

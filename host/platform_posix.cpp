@@ -3,12 +3,14 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -80,6 +82,25 @@ void useBinaryMode(std::FILE*) {}
 
 // --- Loading the module ----------------------------------------------------
 
+ModuleTarget thisProgram() {
+    return {ModuleSystem::Linux, sizeof(void*) == 8 ? ModuleMachine::X64 : ModuleMachine::X86};
+}
+
+std::optional<std::string> readFileStart(const std::string& path, std::size_t size) {
+    const int descriptor = open(path.c_str(), O_RDONLY);
+    if (descriptor < 0) {
+        return std::nullopt;
+    }
+    std::string start(size, '\0');
+    std::size_t got = 0;
+    for (ssize_t count; got < size && (count = read(descriptor, start.data() + got, size - got)) > 0;) {
+        got += static_cast<std::size_t>(count);
+    }
+    close(descriptor);
+    start.resize(got);
+    return start;
+}
+
 void* openLibrary(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
 
 void* findSymbol(void* library, const char* name) { return dlsym(library, name); }
@@ -107,6 +128,14 @@ int terminalColumns(std::FILE* stream) {
 }
 
 void reportBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
+
+bool readerGone() { return errno == EPIPE; }
+
+void endForGoneReader() {
+    std::signal(SIGPIPE, SIG_DFL);
+    std::raise(SIGPIPE);
+    _exit(128 + SIGPIPE);
+}
 
 void waitUntilPipeRead(std::FILE* stream) {
     struct stat status {};
@@ -147,6 +176,10 @@ bool g_onTerminal = false;
 // ending signals puts it back. Written before g_modeChanged is raised.
 termios g_savedMode{};
 std::atomic<bool> g_modeChanged{false};
+// The terminal's mode when the program started, for Ctrl-Z to put back.
+termios g_startMode{};
+bool g_haveStartMode = false;
+constexpr char kCtrlZ = '\x1a';
 
 extern "C" void onInterrupt(int) {
     if (g_working || g_keyboard) {
@@ -188,6 +221,7 @@ void handle(int signal, void (*handler)(int)) {
 
 void catchInterrupts(bool keyboard, bool onTerminal) {
     g_keyboard = keyboard;
+    g_haveStartMode = keyboard && tcgetattr(STDIN_FILENO, &g_startMode) == 0;
     g_onTerminal = onTerminal;
     handle(SIGINT, onInterrupt);
     handle(SIGTERM, onEndRequest);
@@ -224,6 +258,8 @@ bool stopRequested() {
         for (ssize_t i = 0; i < count; ++i) {
             if (typed[i] == kCtrlC) {
                 g_stopRequested = true;
+            } else if (typed[i] == kCtrlZ) {
+                stopForCtrlZ();
             }
         }
     }
@@ -236,6 +272,36 @@ void endStoppableWork() {
         tcsetattr(STDIN_FILENO, TCSANOW, &g_savedMode);
         g_modeChanged = false;
     }
+}
+
+// --- Ctrl-Z -----------------------------------------------------------------
+
+void stopForCtrlZ() {
+    termios before{};
+    const bool haveBefore = tcgetattr(STDIN_FILENO, &before) == 0;
+    if (g_haveStartMode) {
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &g_startMode);
+    }
+    // The whole job stops, as the terminal's own Ctrl-Z would stop it
+    // (`talorvex-chat | tee log` stops its tee too). The line editor may
+    // catch the signal while it reads; the system's own action is wanted.
+    struct sigaction stop {};
+    struct sigaction caught {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &caught);
+    kill(0, SIGTSTP);
+    sigaction(SIGTSTP, &caught, nullptr);
+    // Back in the foreground (`fg`); only the foreground may set the mode.
+    if (haveBefore && tcgetpgrp(STDIN_FILENO) == getpgrp()) {
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &before);
+    }
+}
+
+void keepSignalsFromThisThread() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
 }
 
 }  // namespace talorvex::host

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cwchar>
 #include <iterator>
+#include <vector>
 
 #include "host/platform.h"
 
@@ -166,11 +168,43 @@ void useBinaryMode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
 
 // --- Loading the module ----------------------------------------------------
 
+ModuleTarget thisProgram() {
+    return {ModuleSystem::Windows, sizeof(void*) == 8 ? ModuleMachine::X64 : ModuleMachine::X86};
+}
+
+std::optional<std::string> readFileStart(const std::string& path, std::size_t size) {
+    const int descriptor = _wopen(wide(path).c_str(), _O_RDONLY | _O_BINARY);
+    if (descriptor < 0) {
+        return std::nullopt;
+    }
+    std::string start(size, '\0');
+    std::size_t got = 0;
+    for (int count;
+         got < size && (count = _read(descriptor, start.data() + got, static_cast<unsigned>(size - got))) > 0;) {
+        got += static_cast<std::size_t>(count);
+    }
+    _close(descriptor);
+    start.resize(got);
+    return start;
+}
+
 void* openLibrary(const std::string& path) {
+    // A relative path given to the loader is searched for, the program's
+    // own folder first: a full path loads that file and no other.
+    const std::wstring given = wide(path);
+    std::wstring full(MAX_PATH, L'\0');
+    for (DWORD length; (length = GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(),
+                                                  nullptr)) >= full.size();) {
+        full.resize(length);
+    }
+    full.resize(std::wcslen(full.c_str()));
+    if (full.empty()) {
+        full = given;
+    }
     // No dialog box of the system's for a module that will not load: the
     // program says why itself.
     const UINT before = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    void* library = LoadLibraryW(wide(path).c_str());
+    void* library = LoadLibraryExW(full.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     const DWORD error = GetLastError();
     SetErrorMode(before);
     SetLastError(error);
@@ -226,6 +260,16 @@ int terminalColumns(std::FILE* stream) {
 // Windows reports a write to a closed pipe as a failed write already.
 void reportBrokenPipes() {}
 
+// The C runtime calls a closed pipe an invalid argument; the system's own
+// error says what happened.
+bool readerGone() { return _doserrno == ERROR_NO_DATA || _doserrno == ERROR_BROKEN_PIPE; }
+
+void endForGoneReader() {
+    // What a POSIX shell reports for a program ended by SIGPIPE.
+    constexpr int kGoneReaderStatus = 141;
+    std::_Exit(kGoneReaderStatus);
+}
+
 void waitUntilPipeRead(std::FILE*) {}
 
 // --- Lines typed on the console, and Ctrl-C ------------------------------------
@@ -234,28 +278,45 @@ bool consoleEditsLines() { return isConsole(GetStdHandle(STD_INPUT_HANDLE)); }
 
 namespace {
 
-static_assert(std::atomic<bool>::is_always_lock_free, "the console's handler thread touches these flags");
-
+// Where the program is, as the console's handler thread sees it. The reader
+// and the handler race: the person may press Enter and Ctrl-C at once, and
+// the handler runs on a thread of its own. Each side changes the state by
+// compare-exchange only, so exactly one of them decides what a Ctrl-C
+// during a read means.
+enum class ConsoleState { Idle, Reading, Interrupting, Interrupted, Working };
+std::atomic<ConsoleState> g_state{ConsoleState::Idle};
+static_assert(std::atomic<ConsoleState>::is_always_lock_free, "the console's handler thread changes it");
 std::atomic<bool> g_stopRequested{false};
-std::atomic<bool> g_working{false};
 std::atomic<bool> g_keyboard{false};
-// A line is being read from the console, and Ctrl-C came while it was.
-std::atomic<bool> g_reading{false};
-std::atomic<bool> g_lineInterrupted{false};
+
+// The key-up of the Enter the handler injects carries this as its repeat
+// count (a key-up's count means nothing to a console): the reader finds it
+// among the keys still waiting and takes it away.
+constexpr WORD kInjectedMark = 0x7A1C;
+// Enter's key on every PC keyboard (asking the system would need USER32).
+constexpr WORD kEnterScanCode = 0x1C;
+
+bool isInjectedKeyUp(const INPUT_RECORD& record) {
+    return record.EventType == KEY_EVENT && !record.Event.KeyEvent.bKeyDown &&
+           record.Event.KeyEvent.wVirtualKeyCode == VK_RETURN && record.Event.KeyEvent.wRepeatCount == kInjectedMark;
+}
+
+bool isEnterDown(const INPUT_RECORD& record) {
+    return record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+           record.Event.KeyEvent.wVirtualKeyCode == VK_RETURN;
+}
 
 // Ends the line being typed as Enter would. Consoles differ on Ctrl-C during
-// a read (Windows' own returns at once, wine's may keep the text and go on
-// reading); an Enter makes every one of them hand the line over, and the
-// reader drops it.
-void endTypedLine() {
-    // Enter's key on every PC keyboard (asking the system would need USER32).
-    constexpr WORD kEnterScanCode = 0x1C;
+// a read (Windows' own ends the read at once with nothing read, wine's may
+// keep the text and go on reading); an Enter makes every one of them hand
+// the line over, and the reader drops it.
+void injectEnter() {
     INPUT_RECORD keys[2] = {};
     for (int i = 0; i < 2; ++i) {
         KEY_EVENT_RECORD& key = keys[i].Event.KeyEvent;
         keys[i].EventType = KEY_EVENT;
         key.bKeyDown = i == 0;
-        key.wRepeatCount = 1;
+        key.wRepeatCount = i == 0 ? 1 : kInjectedMark;
         key.wVirtualKeyCode = VK_RETURN;
         key.wVirtualScanCode = kEnterScanCode;
         key.uChar.UnicodeChar = L'\r';
@@ -264,19 +325,54 @@ void endTypedLine() {
     WriteConsoleInputW(GetStdHandle(STD_INPUT_HANDLE), keys, 2, &written);
 }
 
+// Takes the injected Enter out of the keys waiting in the console, so that
+// no later read sees it. True when its key-down was still waiting: the read
+// was ended by the person's own Enter, and the line stands. False when the
+// read took it: it ended a line that Ctrl-C cut.
+bool takeInjectedEnter(HANDLE console) {
+    DWORD waiting = 0;
+    if (GetNumberOfConsoleInputEvents(console, &waiting) == 0 || waiting == 0) {
+        return false;
+    }
+    std::vector<INPUT_RECORD> records(waiting);
+    DWORD peeked = 0;
+    if (PeekConsoleInputW(console, records.data(), waiting, &peeked) == 0) {
+        return false;
+    }
+    for (DWORD mark = 0; mark < peeked; ++mark) {
+        if (!isInjectedKeyUp(records[mark])) {
+            continue;
+        }
+        // The two keys were written together: the key-down, if waiting,
+        // is right before the mark.
+        const bool downWaiting = mark > 0 && isEnterDown(records[mark - 1]);
+        DWORD taken = 0;
+        ReadConsoleInputW(console, records.data(), mark + 1, &taken);
+        // Keys typed after the Ctrl-C but before the injection go back.
+        const DWORD typedBefore = downWaiting ? mark - 1 : mark;
+        DWORD written = 0;
+        if (typedBefore > 0) {
+            WriteConsoleInputW(console, records.data(), typedBefore, &written);
+        }
+        return downWaiting;
+    }
+    return false;
+}
+
 // The console calls this on a thread of its own, and keeps calling it for
 // every Ctrl-C: unlike a C runtime's signal handler it is never reset.
 BOOL WINAPI onConsoleEvent(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
         return FALSE;  // closing, logging off: the system's way
     }
-    if (g_working) {
+    if (g_state.load() == ConsoleState::Working) {
         g_stopRequested = true;
         return TRUE;
     }
-    if (g_reading) {
-        g_lineInterrupted = true;
-        endTypedLine();
+    ConsoleState reading = ConsoleState::Reading;
+    if (g_state.compare_exchange_strong(reading, ConsoleState::Interrupting)) {
+        injectEnter();
+        g_state.store(ConsoleState::Interrupted);
         return TRUE;
     }
     // With input that is not a person's, Ctrl-C ends the program as usual.
@@ -289,24 +385,38 @@ ConsoleRead readConsoleLine(std::string& line) {
     const HANDLE console = GetStdHandle(STD_INPUT_HANDLE);
     std::wstring typed;
     wchar_t piece[4096];
-    g_lineInterrupted = false;
-    g_reading = true;
+    g_state.store(ConsoleState::Reading);
     // A line longer than the piece comes in several reads; a read that ends
     // short of the piece without a line break was cut by Ctrl-C.
+    DWORD failure = ERROR_SUCCESS;
     for (;;) {
         DWORD count = 0;
         if (ReadConsoleW(console, piece, static_cast<DWORD>(std::size(piece)), &count, nullptr) == 0) {
-            g_reading = false;
-            return typed.empty() ? ConsoleRead::End : ConsoleRead::Dropped;
+            failure = GetLastError();
+            break;
         }
         typed.append(piece, count);
         if (count < std::size(piece) || typed.ends_with(L'\n')) {
             break;
         }
     }
-    g_reading = false;
-    if (g_lineInterrupted) {
+    ConsoleState reading = ConsoleState::Reading;
+    bool cut = false;
+    if (!g_state.compare_exchange_strong(reading, ConsoleState::Idle)) {
+        // Ctrl-C came during the read; the handler is done in a moment.
+        while (g_state.load() == ConsoleState::Interrupting) {
+            SwitchToThread();
+        }
+        g_state.store(ConsoleState::Idle);
+        cut = !takeInjectedEnter(console);
+    }
+    if (cut || failure == ERROR_OPERATION_ABORTED) {
         return ConsoleRead::Dropped;
+    }
+    if (failure != ERROR_SUCCESS) {
+        SetLastError(failure);
+        line = lastLibraryError();
+        return ConsoleRead::Failed;
     }
     return consoleLineMeaning(asUtf16(typed.data(), typed.size()), line);
 }
@@ -318,11 +428,16 @@ void catchInterrupts(bool keyboard, bool) {
 
 void beginStoppableWork() {
     g_stopRequested = false;
-    g_working = true;
+    g_state.store(ConsoleState::Working);
 }
 
 bool stopRequested() { return g_stopRequested; }
 
-void endStoppableWork() { g_working = false; }
+void endStoppableWork() { g_state.store(ConsoleState::Idle); }
+
+// A console's Ctrl-Z is the end of input, typed as Ctrl-Z Enter.
+void stopForCtrlZ() {}
+
+void keepSignalsFromThisThread() {}
 
 }  // namespace talorvex::host

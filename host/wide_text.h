@@ -13,7 +13,9 @@ namespace talorvex::host {
 std::string utf8FromUtf16(std::u16string_view text);
 std::u16string utf16FromUtf8(std::string_view text);
 
-enum class ConsoleRead { Line, Dropped, End };
+// Failed: the console could not be read (the reason is given in place of
+// the line).
+enum class ConsoleRead { Line, Dropped, End, Failed };
 
 // A line as the console's own editor returns it. One that begins with
 // Ctrl-Z (the console's end of input, typed as Ctrl-Z Enter) ends the input;

@@ -48,12 +48,23 @@ std::string percent(double observed, double expected) {
 }
 
 // One row per total, lowest first: the count as a bar of "#", a "|" where
-// fair dice put the bar's end, the count and the fair count.
+// fair dice put the bar's end, the count and the fair count. The numbers
+// take the columns they need, and the bar the rest of the row, so that the
+// rows fit a terminal as narrow as 40 columns.
 std::string totalsHistogram(const std::vector<double>& observed, const std::vector<double>& expected,
                             std::int64_t lowestTotal, int width) {
-    const double tallest = std::max(*std::max_element(observed.begin(), observed.end()),
-                                    *std::max_element(expected.begin(), expected.end()));
-    const int barWidth = std::max(10, width - 40);
+    const double mostObserved = *std::max_element(observed.begin(), observed.end());
+    const double mostExpected = *std::max_element(expected.begin(), expected.end());
+    const double tallest = std::max(mostObserved, mostExpected);
+    const std::int64_t highestTotal = lowestTotal + static_cast<std::int64_t>(observed.size()) - 1;
+    const int totalColumns = static_cast<int>(std::max(format("%lld", static_cast<long long>(lowestTotal)).size(),
+                                                       format("%lld", static_cast<long long>(highestTotal)).size()));
+    const int observedColumns = static_cast<int>(format("%.0f", mostObserved).size());
+    const int expectedColumns = static_cast<int>(format("%.1f", mostExpected).size());
+    // "  TOTAL " before the bar and its mark, " OBSERVED  fair EXPECTED"
+    // after it; the last column of the terminal stays free.
+    const int around = 2 + totalColumns + 1 + 1 + observedColumns + 7 + expectedColumns;
+    const int barWidth = std::max(4, width - 2 - around);
     const auto length = [&](double value) {
         return tallest > 0 ? static_cast<std::size_t>(std::lround(value / tallest * barWidth)) : 0u;
     };
@@ -68,9 +79,9 @@ std::string totalsHistogram(const std::vector<double>& observed, const std::vect
             bar[mark] = '|';
         }
         bar.resize(static_cast<std::size_t>(barWidth) + 1, ' ');
-        text += format("  %6lld %s %8.0f  fair %10.1f\n",
-                       static_cast<long long>(lowestTotal + static_cast<std::int64_t>(i)), bar.c_str(), observed[i],
-                       expected[i]);
+        text += format("  %*lld %s %*.0f  fair %*.1f\n", totalColumns,
+                       static_cast<long long>(lowestTotal + static_cast<std::int64_t>(i)), bar.c_str(), observedColumns,
+                       observed[i], expectedColumns, expected[i]);
     }
     return text;
 }

@@ -13,6 +13,8 @@
 
 #if !defined(_WIN32)
 #include <sys/wait.h>
+
+#include <csignal>
 #endif
 
 namespace {
@@ -39,6 +41,7 @@ std::string asShellCommand(const std::string& command) { return "\"" + command +
 std::FILE* openPipe(const std::string& command) { return _popen(command.c_str(), "rb"); }
 int exitStatus(std::FILE* pipe) { return _pclose(pipe); }
 const std::string kChangeFolder = "cd /d ";
+const std::string kColumns40 = "set COLUMNS=40&& ";
 #else
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 std::string asShellCommand(const std::string& command) { return command; }
@@ -48,6 +51,7 @@ int exitStatus(std::FILE* pipe) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 const std::string kChangeFolder = "cd ";
+const std::string kColumns40 = "COLUMNS=40 ";
 #endif
 
 // The terminal host run by the shell with this input; outputs says where
@@ -106,6 +110,8 @@ TEST(ChatPipeTest, AScriptedSessionInRawMode) {
 
 TEST(ChatPipeTest, BadUseGetsOneClearLineAndAnExitStatus) {
     const std::string module = " --module " + quoted(TALORVEX_MODULE_PATH);
+    const std::string textFile = ownTempFile("notes.txt");
+    std::ofstream(textFile, std::ios::binary) << "not a module\n";
     struct Case {
         std::string arguments;
         std::string input;
@@ -121,6 +127,9 @@ TEST(ChatPipeTest, BadUseGetsOneClearLineAndAnExitStatus) {
          "talorvex-chat: --stats: none is not a number of rolls\n"},
         {"--module /nonexistent/talorvex.so", "", "2>&1", 1,
          "talorvex-chat: cannot load the module /nonexistent/talorvex.so: ..."},
+        // A file that is no module at all is named as such, with the file to take.
+        {"--module " + quoted(textFile), "", "2>&1", 1,
+         "talorvex-chat: cannot load the module " + textFile + ": it is a text file, not a module: use ..."},
         {"--module " + quoted(TALORVEX_NOT_A_PLUGIN_PATH), "", "2>&1", 1,
          "talorvex-chat: the module " + std::string(TALORVEX_NOT_A_PLUGIN_PATH) + " does not export ts3plugin_name\n"},
         {"--trace /nonexistent/trace.txt" + module, "", "2>&1", 1,
@@ -147,6 +156,17 @@ TEST(ChatPipeTest, TypedTextIsShownSafelyAndSilenceIsExplained) {
     const std::string module = "--raw --module " + quoted(TALORVEX_MODULE_PATH);
     const std::pair<std::string, std::string> cases[] = {
         {"/nick \x1b[31mevil\n", "-- /nick: a name cannot hold control characters\n"},
+        {"/nick two words\n",
+         "-- /nick: a name has no spaces (two words is more than one word); for example "
+         "/nick alice_smith\n"},
+        // A script saved by a Windows editor starts with a byte order mark.
+        {"\xef\xbb\xbf/nick Jos\xc3\xa9\n", "-- you are now sending as Jos\xc3\xa9 ("},
+        {"\xef\xbb\xbf(1d1)\n", "[channel] you: (1d1)\n[channel] you (via Talorvex): [B]{1D1}"},
+        // Past the start of the input the mark is text, and invisible.
+        {"hi\n\xef\xbb\xbf(1d6)\n",
+         "-- no reply: the message begins with U+FEFF, which shows as nothing, before "
+         "its \"(\"; a dice command must be the very start of the message\n"},
+        {"\xe2\x80\x8b(1d6)\n", "-- no reply: the message begins with U+200B, which shows"},
         {"/nick " + std::string(33, 'n') + "\n", "-- /nick: a name has at most 32 characters\n"},
         // Characters are counted, not bytes: 32 of "\xc3\xa9" is a name.
         {"/NICK " + repeated("\xc3\xa9", 32) + "\n", "-- you are now sending as " + repeated("\xc3\xa9", 32) + " ("},
@@ -254,15 +274,34 @@ TEST(ChatPipeTest, WriteErrorsEndTheSessionWithTheSystemsReason) {
     const ChatRun chat = runChat(module, "(1d6)\n", "2>&1 >/dev/full");
     EXPECT_EQ(chat.status, 1);
     EXPECT_EQ(chat.output, "talorvex-chat: cannot write the chat: No space left on device\n");
-    // A reader that went away (`| head -1`, a killed tee) is reported, not
-    // a silent end.
-    const std::string errors = ownTempFile("broken-pipe.txt");
+}
+
+// `talorvex-chat | head -1`: once the reader has what it wants, the host
+// ends as such programs do, without a word.
+TEST(ChatPipeTest, AClosedOutputEndsTheSessionQuietly) {
+    const std::string inputPath = ownTempFile("closed-output-input.txt");
+    const std::string errors = ownTempFile("closed-output-errors.txt");
     std::string input;
     for (int line = 0; line < 2000; ++line) {
         input += "(1d6)\n";
     }
-    runChat(module, input, "2>" + quoted(errors) + " | head -c 1 >/dev/null");
-    EXPECT_EQ(talorvex::testing::readFile(errors), "talorvex-chat: cannot write the chat: Broken pipe\n");
+    std::ofstream(inputPath, std::ios::binary) << input;
+    std::FILE* pipe =
+        openPipe(asShellCommand(std::string(TALORVEX_EMULATOR) + " " + quoted(TALORVEX_CHAT_PATH) + " --module " +
+                                quoted(TALORVEX_MODULE_PATH) + " < " + quoted(inputPath) + " 2>" + quoted(errors)));
+    ASSERT_NE(pipe, nullptr);
+    char line[64];
+    ASSERT_NE(std::fgets(line, sizeof line, pipe), nullptr);
+#if defined(_WIN32)
+    EXPECT_EQ(_pclose(pipe), 141);
+#else
+    // Ended by SIGPIPE, or a shell that says so.
+    const int status = pclose(pipe);
+    EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) ||
+                (WIFEXITED(status) && WEXITSTATUS(status) == 141))
+        << status;
+#endif
+    EXPECT_EQ(talorvex::testing::readFile(errors), "");
 }
 
 TEST(ChatPipeTest, AModuleNamedWithoutAFolderIsTheFileInTheCurrentFolder) {
@@ -294,8 +333,10 @@ TEST(ChatPipeTest, AModuleCallingAnUnprovidedHostFunctionStopsTheHost) {
 
 TEST(ChatPipeTest, StatisticsOfRollsThroughTheModule) {
     const std::string module = "--raw --module " + quoted(TALORVEX_MODULE_PATH);
+    const std::string tracePath = ownTempFile("stats-trace.txt");
     const ChatRun run =
-        runChat(module, "/stats (2d6+1) 3000\n/stats (1001d6) 10\n/stats (1d0) 5\n/stats (1d6)\n/stats (1d6) 0\n");
+        runChat(module + " --trace " + quoted(tracePath),
+                "/stats (2d6+1) 3000\n/stats (1001d6) 10\n/stats (1d0) 5\n/stats (1d6)\n/stats (1d6) 0\n(1d4)\n");
     EXPECT_EQ(run.status, 0) << run.output;
     for (const char* expected : {
              "Rolled (2d6+1) 3000 times through the module: 2 dice of 6 sides each time.\n",
@@ -312,7 +353,31 @@ TEST(ChatPipeTest, StatisticsOfRollsThroughTheModule) {
         EXPECT_NE(run.output.find(expected), std::string::npos) << "missing: " << expected << "\nin:\n" << run.output;
     }
     // The lowest total, 2 + 1, is the histogram's first row.
-    EXPECT_NE(run.output.find("\n       3 "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\n   3 #"), std::string::npos) << run.output;
+    // As narrow as a terminal gets: every line of the report fits.
+    const ChatRun narrow = runChat(module, "/stats (2d6+1) 3000\n", "2>&1", kColumns40);
+    const std::size_t reportStart = narrow.output.find("Rolled (2d6+1)");
+    ASSERT_NE(reportStart, std::string::npos) << narrow.output;
+    for (std::size_t at = reportStart, end; (end = narrow.output.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = narrow.output.substr(at, end - at);
+        EXPECT_LT(line.size(), 40u) << line;
+    }
+    // Each histogram row, totals 3 to 13, is one line of the screen.
+    const std::size_t rows = narrow.output.find("\n   3 #");
+    ASSERT_NE(rows, std::string::npos) << narrow.output;
+    for (std::size_t at = rows + 1, end;
+         (end = narrow.output.find('\n', at)) < narrow.output.find("Chi-square for the t"); at = end + 1) {
+        EXPECT_NE(narrow.output.substr(at, end - at).find("  fair "), std::string::npos)
+            << narrow.output.substr(at, end - at);
+    }
+    // A run's rolls stay out of the trace, which says so; the trace goes on
+    // after it.
+    const std::string trace = talorvex::testing::readFile(tracePath);
+    EXPECT_NE(trace.find("-- talorvex-chat: the 3000 rolls of /stats (2d6+1) are left out of this trace\n"),
+              std::string::npos)
+        << trace;
+    EXPECT_EQ(trace.find("Dice: 2 D 6"), std::string::npos) << trace.substr(0, 2000);
+    EXPECT_NE(trace.find("Dice: 1 D 4"), std::string::npos) << trace.substr(0, 2000);
 
     const ChatRun option = runChat(module + " --stats " + quoted("(1d20)") + " 500", "(1d6)\n");
     EXPECT_EQ(option.status, 0) << option.output;

@@ -283,6 +283,64 @@ TEST(ChatTerminalTest, ColourOnControlsShownAndStatsStoppedByCtrlC) {
     EXPECT_EQ(terminal.screen().find("\x1b]0;PWNED"), std::string::npos) << terminal.screen();
 }
 
+// The trace shown on the same terminal (--trace /dev/tty) is written before
+// the prompt, never after it: the person types beside the prompt.
+TEST(ChatTerminalTest, TheTraceOnTheTerminalComesBeforeThePrompt) {
+    Terminal terminal({"--raw", "--trace", "/dev/tty"});
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    // The module traces every character: a long line keeps the trace
+    // coming while the chat would draw its prompt.
+    const std::string longLine = "(1d6 " + std::string(400, 'x') + ")\r";
+    for (const std::string& line : {longLine, std::string("no dice\r"), longLine, longLine, longLine}) {
+        terminal.type(line);
+        ASSERT_TRUE(terminal.waitFor("PLUGIN: onTextMessageEvent")) << terminal.screen();
+        ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+        // What the screen shows once the host waits for keys ends in the
+        // prompt.
+        terminal.watch(std::chrono::milliseconds(200));
+        ASSERT_TRUE(terminal.screen().ends_with(kPrompt)) << ::testing::PrintToString(terminal.screen());
+    }
+}
+
+// Ctrl-Z stops the host, at the prompt and during /stats, with the terminal
+// as the host found it; after fg the prompt and the half-typed line are
+// drawn again, and /stats goes on. (A shell with job control runs it.)
+TEST(ChatTerminalTest, CtrlZStopsAndFgResumes) {
+    Terminal terminal({"--raw"},
+                      "set -m; CHAT; status=$?; while [ $status = 148 ]; do echo 'stopped: 148'; "
+                      "read answer; fg; status=$?; done; echo \"ended: $status\"");
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    const auto stopsWithTheTerminalRestored = [&] {
+        terminal.type("\x1a");
+        ASSERT_TRUE(terminal.waitFor("stopped: 148")) << terminal.screen();
+        const termios mode = terminal.mode();
+        EXPECT_NE(mode.c_lflag & ECHO, 0u);
+        EXPECT_NE(mode.c_lflag & ICANON, 0u);
+        EXPECT_NE(mode.c_lflag & ISIG, 0u);
+        terminal.type("\r");
+    };
+    terminal.type("(1d6) half");
+    stopsWithTheTerminalRestored();
+    ASSERT_TRUE(terminal.waitFor(std::string(kPrompt) + "(1d6) half")) << terminal.screen();
+    ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
+    terminal.type(" more\r");
+    ASSERT_TRUE(terminal.waitFor("(via Talorvex): [B]{1D6}[/B] = [")) << terminal.screen();
+    EXPECT_NE(terminal.screen().find(std::string(kPrompt) + "(1d6) half more"), std::string::npos) << terminal.screen();
+
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    terminal.type("/stats (3d6) 10000000\r");
+    ASSERT_TRUE(terminal.waitForStoppableWork()) << terminal.screen();
+    stopsWithTheTerminalRestored();
+    ASSERT_TRUE(terminal.waitForStoppableWork()) << terminal.screen();
+    terminal.type("\x03");
+    ASSERT_TRUE(terminal.waitFor("/stats stopped by Ctrl-C after ")) << terminal.screen();
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    terminal.type("\x04");
+    EXPECT_TRUE(terminal.waitFor("ended: 0")) << terminal.screen();
+}
+
 // --stats stopped by Ctrl-C on a terminal tells the shell so.
 TEST(ChatTerminalTest, StatsStoppedByCtrlCExitsWith130) {
     Terminal terminal({"--stats", "(3d6)", "10000000"});
@@ -360,14 +418,9 @@ TEST(ChatTerminalTest, CtrlCStopsStatsOfAScript) {
         std::vector<std::string>{"--raw", "--trace", tracePath},
         "trap : INT; printf '/stats (3d6) 10000000\\n(1d4)\\n' | CHAT >'" + logPath + "' 2>&1; echo \"ended: $?\"");
     ASSERT_TRUE(terminal.started());
-    // Rolling has begun once the trace shows a roll.
+    // Rolling has begun once the trace says it leaves the rolls out.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    const auto traceStart = [&] {
-        std::string start(4096, '\0');
-        std::ifstream(tracePath, std::ios::binary).read(start.data(), static_cast<std::streamsize>(start.size()));
-        return start;
-    };
-    while (traceStart().find("Dice: 3 D 6") == std::string::npos) {
+    while (readFile(tracePath).find("rolls of /stats (3d6) are left out") == std::string::npos) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << terminal.screen();
         terminal.watch(std::chrono::milliseconds(10));
     }

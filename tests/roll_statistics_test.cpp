@@ -153,8 +153,8 @@ TEST(RollStatisticsTest, LongLinesAreWhole) {
     const std::string report = statistics.report(command, 1000);
     EXPECT_NE(report.find("Rolled " + command + " 36 times through the module: 2 dice of 6 sides each time.\n"),
               std::string::npos);
-    EXPECT_NE(report.find("fair        1.0\n"), std::string::npos) << "a 1000-column row keeps its counts";
-    EXPECT_NE(report.find("     12 "), std::string::npos);
+    EXPECT_NE(report.find("  fair 1.0\n"), std::string::npos) << "a 1000-column row keeps its counts";
+    EXPECT_NE(report.find("\n  12 "), std::string::npos);
 }
 
 TEST(RollStatisticsTest, RefusesRepliesToAnotherCommand) {

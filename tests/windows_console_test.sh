@@ -2,13 +2,16 @@
 # talorvex-chat.exe on a Windows console (wine's, in a terminal driven by
 # tmux), typed at as a person would: started from a folder named outside
 # ASCII without --module (the DLL beside it), a trace file and a name outside
-# ASCII, Ctrl-C at the prompt and twice
-# during /stats, then /quit. Waits for what the screen shows, never for a
-# fixed time.
-#   windows_console_test.sh RUN-IN-WINE LOADER PREFIX PROGRAM
+# ASCII, a line sent with Enter and Ctrl-C in one burst, Ctrl-C at the
+# prompt and twice during /stats, then /quit. Then, as a person trying
+# another build would: --module naming a DLL in the current folder while
+# another lies beside the program, and the DLL of the other download beside
+# the program. Waits for what the screen shows, never for a fixed time.
+#   windows_console_test.sh RUN-IN-WINE LOADER PREFIX PROGRAM DECOY-DLL
 set -euo pipefail
 run_in_wine=("$1" "$2" "$3")
 program="$4"
+decoy="$5"
 work="$(mktemp -d)"
 socket="talorvex-console-$$"
 tmux_() { tmux -L "$socket" "$@"; }
@@ -59,6 +62,14 @@ tmux_ send-keys -t chat Enter
 wait_for "[channel] you (via Talorvex): "
 wait_for "[channel] José>" 2
 
+# A line ended by Enter is sent though Ctrl-C follows at once. (Ctrl-C goes
+# in a write of its own: wine leaves the terminal beneath it with ISIG on and
+# NOFLSH off, so a Ctrl-C in the same write as the line makes the kernel
+# throw the unread line away before wine reads it.)
+tmux_ send-keys -t chat '(1d3) try' Enter
+tmux_ send-keys -t chat C-c
+wait_for "{1D3}"
+
 # Ctrl-C at the prompt drops what was typed; the next line stands alone.
 tmux_ send-keys -t chat -l '(1d8)'
 wait_for "[channel] José> (1d8)"
@@ -91,5 +102,35 @@ grep -qF "(1d4)" "$trace" || fail "(1d4) was not sent"
 if grep -qF "(1d8)" "$trace"; then
   fail "the line dropped by Ctrl-C was sent: $(grep -aF '(1d8)' "$trace")"
 fi
+grep -qF "(1d3) try" "$trace" || fail "the line sent with Ctrl-C right after it was lost"
+
+# --module loads the file named, in the current folder, not the DLL beside
+# the program: the one there (a module without the plug-in's functions)
+# says so.
+elsewhere="$work/another build"
+mkdir -p "$elsewhere"
+cp "$decoy" "$elsewhere/talorvex.dll"
+for name in talorvex.dll '.\talorvex.dll'; do
+  said="$(cd "$elsewhere" && "${run_in_wine[@]}" "$program" --module "$name" </dev/null 2>&1 || true)"
+  grep -qF "does not export ts3plugin_name" <<<"$said" || fail "--module $name loaded another file: $said"
+done
+
+# The DLL of the other download beside the program (the program's own DLL
+# with the other processor in its header, which is what tells them apart):
+# the message names the download to take.
+wrong="$work/wrong download"
+mkdir -p "$wrong"
+cp "$program" "$(dirname "$program")/talorvex.dll" "$wrong/"
+machine_at() { echo $(($(od -An -tu4 -j60 -N4 "$1") + 4)); }
+if [ "$(od -An -tx2 -j"$(machine_at "$program")" -N2 "$program" | tr -d ' ')" = 8664 ]; then
+  other='\x4c\x01' download="x64"
+else
+  other='\x64\x86' download="x86"
+fi
+printf "$other" | dd of="$wrong/talorvex.dll" bs=1 seek="$(machine_at "$wrong/talorvex.dll")" conv=notrunc status=none
+said="$("${run_in_wine[@]}" "$wrong/$(basename "$program")" </dev/null 2>&1 || true)"
+grep -qF "use talorvex.dll from the $download download" <<<"$said" ||
+  fail "the DLL of the other download was not named as such: $said"
+echo "$said" >&2
 screen | grep -v "^ *[0-9]\+ " >&2
 echo "The console session went as typed."

@@ -10,12 +10,14 @@
 
 namespace {
 
-TEST(WindowsVersionTest, TheFilePropertiesNameTheModule) {
+// The module's file, and the terminal host's beside it (the same version).
+void checkFileProperties(const char* file) {
+    SCOPED_TRACE(file);
     DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeA(TALORVEX_MODULE_PATH, &ignored);
+    const DWORD size = GetFileVersionInfoSizeA(file, &ignored);
     ASSERT_GT(size, 0u) << "no version resource, error " << GetLastError();
     std::vector<char> block(size);
-    ASSERT_TRUE(GetFileVersionInfoA(TALORVEX_MODULE_PATH, 0, size, block.data()));
+    ASSERT_TRUE(GetFileVersionInfoA(file, 0, size, block.data()));
 
     const auto text = [&](const char* name) {
         char* value = nullptr;
@@ -37,5 +39,11 @@ TEST(WindowsVersionTest, TheFilePropertiesNameTheModule) {
     EXPECT_EQ(fixed->dwFileVersionMS, DWORD{TALORVEX_VERSION_MAJOR} << 16 | TALORVEX_VERSION_MINOR);
     EXPECT_EQ(fixed->dwFileVersionLS, DWORD{TALORVEX_VERSION_PATCH} << 16);
 }
+
+TEST(WindowsVersionTest, TheFilePropertiesNameTheModule) { checkFileProperties(TALORVEX_MODULE_PATH); }
+
+#if defined(TALORVEX_CHAT_PATH)
+TEST(WindowsVersionTest, TheTerminalHostCarriesTheSameVersion) { checkFileProperties(TALORVEX_CHAT_PATH); }
+#endif
 
 }  // namespace

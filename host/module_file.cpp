@@ -1,0 +1,134 @@
+#include "host/module_file.h"
+
+#include <cstdint>
+
+#include "host/utf8.h"
+
+namespace talorvex::host {
+
+namespace {
+
+// Little-endian fields, as both formats store them on x86; zero when the
+// field lies past what was read.
+std::uint32_t field(std::string_view bytes, std::size_t at, std::size_t size) {
+    if (at + size > bytes.size()) {
+        return 0;
+    }
+    std::uint32_t value = 0;
+    for (std::size_t i = size; i-- > 0;) {
+        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    }
+    return value;
+}
+
+struct FileKind {
+    ModuleSystem system;
+    ModuleMachine machine;
+    bool library;  // a shared library, not a program
+};
+
+// Executable and Linkable Format: "\x7f" "ELF", the word size at 4 and the
+// processor at 18.
+bool readElf(std::string_view bytes, FileKind& kind) {
+    if (!bytes.starts_with("\x7f"
+                           "ELF")) {
+        return false;
+    }
+    constexpr std::uint32_t kI386 = 3;
+    constexpr std::uint32_t kX86_64 = 62;
+    const std::uint32_t machine = field(bytes, 18, 2);
+    kind = {ModuleSystem::Linux,
+            machine == kI386     ? ModuleMachine::X86
+            : machine == kX86_64 ? ModuleMachine::X64
+                                 : ModuleMachine::Other,
+            true};
+    return true;
+}
+
+// Portable Executable: "MZ", the offset of the "PE\0\0" header at 0x3C, the
+// processor right after it and the characteristics 18 bytes on.
+bool readPortableExecutable(std::string_view bytes, FileKind& kind) {
+    if (!bytes.starts_with("MZ")) {
+        return false;
+    }
+    const std::size_t header = field(bytes, 0x3C, 4);
+    if (header + 24 > bytes.size() || bytes.substr(header, 4) != std::string_view("PE\0\0", 4)) {
+        return false;
+    }
+    constexpr std::uint32_t kI386 = 0x14C;
+    constexpr std::uint32_t kAmd64 = 0x8664;
+    constexpr std::uint32_t kDll = 0x2000;
+    const std::uint32_t machine = field(bytes, header + 4, 2);
+    kind = {ModuleSystem::Windows,
+            machine == kI386    ? ModuleMachine::X86
+            : machine == kAmd64 ? ModuleMachine::X64
+                                : ModuleMachine::Other,
+            (field(bytes, header + 22, 2) & kDll) != 0};
+    return true;
+}
+
+// Text as people write it: UTF-8 without control characters but line
+// breaks and tabs. (The last character may be cut where the reading ended.)
+bool looksLikeText(std::string_view bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        const Utf8Character character = decodeUtf8At(bytes, at);
+        if (character.length == 0) {
+            return bytes.size() - at < 4 && bytes.size() == kModuleHeaderBytes;
+        }
+        const char32_t code = character.code;
+        if ((code < 0x20 && code != '\n' && code != '\r' && code != '\t') || code == 0x7F) {
+            return false;
+        }
+        at += character.length;
+    }
+    return true;
+}
+
+const char* bitsOf(ModuleMachine machine) {
+    switch (machine) {
+    case ModuleMachine::X86: return "32-bit";
+    case ModuleMachine::X64: return "64-bit";
+    case ModuleMachine::Other: break;
+    }
+    return "non-x86";
+}
+
+const char* nameOf(ModuleSystem system) { return system == ModuleSystem::Windows ? "Windows DLL" : "Linux module"; }
+
+// The file of the download made for this program.
+std::string whatToUse(const ModuleTarget& program) {
+    if (program.system == ModuleSystem::Linux) {
+        return program.machine == ModuleMachine::X64 ? "use talorvex.so from the Linux download"
+                                                     : "use a talorvex.so built for this program";
+    }
+    return program.machine == ModuleMachine::X86 ? "use talorvex.dll from the x86 download"
+                                                 : "use talorvex.dll from the x64 download";
+}
+
+}  // namespace
+
+std::string moduleFileProblem(std::string_view start, const ModuleTarget& program) {
+    const std::string use = whatToUse(program);
+    if (start.empty()) {
+        return "it is an empty file, not a module: " + use;
+    }
+    FileKind kind{};
+    if (!readElf(start, kind) && !readPortableExecutable(start, kind)) {
+        return looksLikeText(start) ? "it is a text file, not a module: " + use
+                                    : "it is neither a Windows DLL nor a Linux module: " + use;
+    }
+    if (kind.system != program.system) {
+        return std::string("it is a ") + nameOf(kind.system) + ", and this is the " +
+               (program.system == ModuleSystem::Windows ? "Windows" : "Linux") + " program: " + use;
+    }
+    if (kind.machine != program.machine) {
+        return std::string("it is a ") + bitsOf(kind.machine) + " " + nameOf(kind.system) + ", and this program is " +
+               bitsOf(program.machine) + ": " + use;
+    }
+    if (!kind.library) {
+        return "it is a Windows program, not a DLL: " + use;
+    }
+    return "";
+}
+
+}  // namespace talorvex::host

@@ -1,0 +1,32 @@
+// What a module file is, told from its first bytes before it is loaded. The
+// likeliest mistakes (the DLL of the other Windows download, the Linux
+// module on Windows or the reverse, an empty or a text file) get one
+// sentence that names the file to take instead, where the system's loader
+// would say only that the format is bad.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace talorvex::host {
+
+enum class ModuleSystem { Windows, Linux };
+enum class ModuleMachine { X86, X64, Other };
+
+// What a program can load: modules built for its system and processor.
+struct ModuleTarget {
+    ModuleSystem system;
+    ModuleMachine machine;
+};
+
+// How many bytes of a file tell what it is: the headers sit near its start.
+inline constexpr std::size_t kModuleHeaderBytes = 4096;
+
+// Why the file that begins with these bytes is no module for the program,
+// as "it is a 32-bit Windows DLL, and this program is 64-bit: use
+// talorvex.dll from the x64 download"; empty when it looks like one (the
+// loader then has the last word).
+std::string moduleFileProblem(std::string_view start, const ModuleTarget& program);
+
+}  // namespace talorvex::host

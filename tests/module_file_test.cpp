@@ -1,0 +1,83 @@
+#include "host/module_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace talorvex::host {
+namespace {
+
+void put(std::string& bytes, std::size_t at, std::uint32_t value, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[at + i] = static_cast<char>(value >> (8 * i) & 0xFF);
+    }
+}
+
+// The headers a linker writes, as far as they tell a module's kind.
+std::string windowsFile(std::uint32_t machine, bool dll) {
+    std::string bytes(1024, '\0');
+    bytes.replace(0, 2, "MZ");
+    put(bytes, 0x3C, 0x80, 4);
+    bytes.replace(0x80, 4, std::string("PE\0\0", 4));
+    put(bytes, 0x84, machine, 2);
+    put(bytes, 0x80 + 22, dll ? 0x2022 : 0x0022, 2);
+    return bytes;
+}
+
+std::string linuxFile(std::uint32_t wordSize, std::uint32_t machine) {
+    std::string bytes(1024, '\0');
+    bytes.replace(0, 4,
+                  "\x7f"
+                  "ELF");
+    put(bytes, 4, wordSize == 64 ? 2 : 1, 1);
+    put(bytes, 16, 3, 2);
+    put(bytes, 18, machine, 2);
+    return bytes;
+}
+
+constexpr ModuleTarget kWindows64{ModuleSystem::Windows, ModuleMachine::X64};
+constexpr ModuleTarget kWindows32{ModuleSystem::Windows, ModuleMachine::X86};
+constexpr ModuleTarget kLinux64{ModuleSystem::Linux, ModuleMachine::X64};
+
+TEST(ModuleFileTest, EachWrongFileIsNamedWithTheDownloadToTake) {
+    struct Case {
+        const char* what;
+        ModuleTarget program;
+        std::string start;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"the x86 DLL beside the x64 program", kWindows64, windowsFile(0x14C, true),
+         "it is a 32-bit Windows DLL, and this program is 64-bit: use talorvex.dll from the x64 download"},
+        {"the x64 DLL beside the x86 program", kWindows32, windowsFile(0x8664, true),
+         "it is a 64-bit Windows DLL, and this program is 32-bit: use talorvex.dll from the x86 download"},
+        {"an ARM DLL", kWindows64, windowsFile(0xAA64, true),
+         "it is a non-x86 Windows DLL, and this program is 64-bit: use talorvex.dll from the x64 download"},
+        {"the Linux module on Windows", kWindows64, linuxFile(64, 62),
+         "it is a Linux module, and this is the Windows program: use talorvex.dll from the x64 download"},
+        {"a DLL on Linux", kLinux64, windowsFile(0x8664, true),
+         "it is a Windows DLL, and this is the Linux program: use talorvex.so from the Linux download"},
+        {"a 32-bit module for a 64-bit program", kLinux64, linuxFile(32, 3),
+         "it is a 32-bit Linux module, and this program is 64-bit: use talorvex.so from the Linux download"},
+        {"the program instead of the DLL", kWindows64, windowsFile(0x8664, false),
+         "it is a Windows program, not a DLL: use talorvex.dll from the x64 download"},
+        {"an empty file", kWindows64, "", "it is an empty file, not a module: use talorvex.dll from the x64 download"},
+        {"a text file", kLinux64, "a note\r\n\tnot a module\n",
+         "it is a text file, not a module: use talorvex.so from the Linux download"},
+        {"other data", kLinux64, std::string("\x89PNG\r\n\x1a\n\0\0", 10),
+         "it is neither a Windows DLL nor a Linux module: use talorvex.so from the Linux download"},
+        {"an MZ header cut short", kWindows64, "MZ\x90",
+         "it is neither a Windows DLL nor a Linux module: use talorvex.dll from the x64 download"},
+        // What the loader should have: no sentence, the loader decides.
+        {"the x64 DLL", kWindows64, windowsFile(0x8664, true), ""},
+        {"the x86 DLL", kWindows32, windowsFile(0x14C, true), ""},
+        {"the Linux module", kLinux64, linuxFile(64, 62), ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(moduleFileProblem(c.start, c.program), c.problem) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace talorvex::host
