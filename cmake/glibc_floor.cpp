@@ -10,8 +10,11 @@
 
 #include <dlfcn.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 
+#include <cerrno>
 #include <cstddef>
 
 extern "C" {
@@ -61,6 +64,13 @@ __asm__(".symver talorvex_dlerror_old, dlerror@GLIBC_2.2.5");
 int talorvex_dlclose_old(void* handle);
 __asm__(".symver talorvex_dlclose_old, dlclose@GLIBC_2.2.5");
 
+int talorvex_pthread_sigmask_old(int how, const sigset_t* mask, sigset_t* old);
+__asm__(".symver talorvex_pthread_sigmask_old, pthread_sigmask@GLIBC_2.2.5");
+
+int __wrap_pthread_sigmask(int how, const sigset_t* mask, sigset_t* old);
+int __wrap_pthread_sigmask(int how, const sigset_t* mask, sigset_t* old) {
+    return talorvex_pthread_sigmask_old(how, mask, old);
+}
 int __wrap_pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*routine)(void*), void* argument);
 int __wrap_pthread_join(pthread_t thread, void** result);
 int __wrap_pthread_once(pthread_once_t* once, void (*routine)());
@@ -78,6 +88,38 @@ void* __wrap_dlopen(const char* path, int flags) { return talorvex_dlopen_old(pa
 void* __wrap_dlsym(void* handle, const char* name) { return talorvex_dlsym_old(handle, name); }
 char* __wrap_dlerror() { return talorvex_dlerror_old(); }
 int __wrap_dlclose(void* handle) { return talorvex_dlclose_old(handle); }
+
+// Waiting on a condition with a deadline of the steady clock came with glibc
+// 2.34; before, a deadline was on the system clock only. The deadline is
+// carried over as the same time from now: a wait is as long, unless the
+// system clock is set meanwhile.
+int talorvex_pthread_cond_timedwait_old(pthread_cond_t* condition, pthread_mutex_t* mutex, const timespec* deadline);
+__asm__(".symver talorvex_pthread_cond_timedwait_old, pthread_cond_timedwait@GLIBC_2.3.2");
+
+int __wrap_pthread_cond_clockwait(pthread_cond_t* condition, pthread_mutex_t* mutex, clockid_t clock,
+                                  const timespec* deadline);
+int __wrap_pthread_cond_clockwait(pthread_cond_t* condition, pthread_mutex_t* mutex, clockid_t clock,
+                                  const timespec* deadline) {
+    if (clock == CLOCK_REALTIME) {
+        return talorvex_pthread_cond_timedwait_old(condition, mutex, deadline);
+    }
+    timespec now{};
+    timespec system{};
+    if (clock_gettime(clock, &now) != 0 || clock_gettime(CLOCK_REALTIME, &system) != 0) {
+        return EINVAL;
+    }
+    constexpr long kNanoseconds = 1000000000L;
+    long long left =
+        (static_cast<long long>(deadline->tv_sec) - now.tv_sec) * kNanoseconds + (deadline->tv_nsec - now.tv_nsec);
+    if (left < 0) {
+        left = 0;
+    }
+    const long long at = static_cast<long long>(system.tv_nsec) + left % kNanoseconds;
+    timespec onSystemClock{};
+    onSystemClock.tv_sec = static_cast<time_t>(system.tv_sec + left / kNanoseconds + at / kNanoseconds);
+    onSystemClock.tv_nsec = static_cast<long>(at % kNanoseconds);
+    return talorvex_pthread_cond_timedwait_old(condition, mutex, &onSystemClock);
+}
 
 // Before glibc 2.33, stat and fstat were inline calls of these, which take
 // the layout's version first: 1 is x86_64's only one.
