@@ -283,7 +283,8 @@ TEST(ChatTerminalTest, ColourOnControlsShownAndStatsStoppedByCtrlC) {
     EXPECT_EQ(terminal.screen().find("\x1b]0;PWNED"), std::string::npos) << terminal.screen();
 }
 
-// --stats stopped by Ctrl-C on a terminal tells the shell so.
+// --stats stopped by Ctrl-C on a terminal tells the shell so. Stopped or
+// not, the terminal gets its echo and line mode back.
 TEST(ChatTerminalTest, StatsStoppedByCtrlCExitsWith130) {
     Terminal terminal({"--stats", "(3d6)", "10000000"});
     ASSERT_TRUE(terminal.started());
@@ -291,6 +292,13 @@ TEST(ChatTerminalTest, StatsStoppedByCtrlCExitsWith130) {
     terminal.type("\x03");
     ASSERT_TRUE(terminal.waitFor("/stats stopped by Ctrl-C after ")) << terminal.screen();
     EXPECT_EQ(terminal.waitForExit(), 130) << terminal.screen();
+    EXPECT_EQ(terminal.mode().c_lflag & (ECHO | ICANON), tcflag_t{ECHO | ICANON});
+
+    Terminal finished({"--stats", "(3d6)", "1000"});
+    ASSERT_TRUE(finished.started());
+    EXPECT_EQ(finished.waitForExit(), 0) << finished.screen();
+    EXPECT_NE(finished.screen().find("Verdict: "), std::string::npos) << finished.screen();
+    EXPECT_EQ(finished.mode().c_lflag & (ECHO | ICANON), tcflag_t{ECHO | ICANON});
 }
 
 // `| tee log`: the line is still edited on the terminal, the log gets the
