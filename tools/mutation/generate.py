@@ -43,11 +43,18 @@ LOOPS = (K.WHILE_STMT, K.FOR_STMT, K.DO_STMT)
 
 
 class Mutant:
-    """One change: bytes [start, end) of a file become `text`."""
+    """One change: bytes [start, end) of a file become `text`.
 
-    def __init__(self, path, start, end, text, kind, line):
+    For a build that holds many mutants at once and switches between them at
+    run time, the change is also known as a whole that can stand on either
+    side of a choice: bytes [wrap_start, wrap_end) are an expression, a
+    condition or a statement (`form`), and wrap_text is it with the change."""
+
+    def __init__(self, path, start, end, text, kind, line, wrap):
         self.path, self.start, self.end, self.text = path, start, end, text
         self.kind, self.line = kind, line
+        self.wrap_start, self.wrap_end, self.form = wrap
+        self.wrap_text = None
 
     def key(self):
         return (self.path, self.start, self.end, self.text)
@@ -116,12 +123,14 @@ class Generator:
             return None
         return ext.start.offset, ext.end.offset
 
-    def _add(self, rel, start, end, text, kind):
+    def _add(self, rel, start, end, text, kind, wrap=None):
         src = self.source(rel)
         if src[start:end].decode() == text:
             return
+        wrap = wrap or (start, end, "expr")
         line = src.count(b"\n", 0, start) + 1
-        m = Mutant(rel, start, end, text, kind, line)
+        m = Mutant(rel, start, end, text, kind, line, wrap)
+        m.wrap_text = (src[wrap[0]:start] + text.encode() + src[end:wrap[1]]).decode()
         self.mutants.setdefault(m.key(), m)
 
     def _text(self, rel, span):
@@ -144,7 +153,7 @@ class Generator:
             tokens = list(c.get_tokens())
             if tokens and tokens[0].spelling == "!" and tokens[0].extent.start.offset == span[0]:
                 inner = self._text(rel, (tokens[1].extent.start.offset, span[1]))
-                self._add(rel, span[0], span[1], inner, "arithmetic")
+                self._add(rel, span[0], span[1], inner, "arithmetic", (span[0], span[1], "bool"))
         elif kind == K.INTEGER_LITERAL:
             self._integer(c, rel, span, parents)
         elif kind == K.CXX_BOOL_LITERAL_EXPR:
@@ -174,7 +183,7 @@ class Generator:
             return
         for table, kind in ((RELATIONAL, "relational"), (ARITHMETIC, "arithmetic")):
             for new in table.get(op, []):
-                self._add(rel, start, end, new, kind)
+                self._add(rel, start, end, new, kind, (span[0], span[1], "expr"))
 
     def _integer(self, c, rel, span, parents):
         text = self._text(rel, span)
@@ -224,10 +233,11 @@ class Generator:
         if span is None or self._from_macro(rel, cond, span):
             return
         text = self._text(rel, span)
-        self._add(rel, span[0], span[1], "!(" + text + ")", "condition")
-        self._add(rel, span[0], span[1], "false", "condition")
+        wrap = (span[0], span[1], "bool")
+        self._add(rel, span[0], span[1], "!(" + text + ")", "condition", wrap)
+        self._add(rel, span[0], span[1], "false", "condition", wrap)
         if c.kind not in LOOPS:
-            self._add(rel, span[0], span[1], "true", "condition")
+            self._add(rel, span[0], span[1], "true", "condition", wrap)
 
     def _drop(self, block, rel, parents):
         statements = list(block.get_children())
@@ -253,7 +263,7 @@ class Generator:
                 continue
             if self._from_macro(rel, s, span):
                 continue
-            self._add(rel, span[0], span[1], "(void)0", "dropped")
+            self._add(rel, span[0], span[1], "(void)0", "dropped", (span[0], span[1], "stmt"))
         # Bodies of if and loops with one statement and no braces.
 
     def _is_assignment(self, c):
@@ -267,6 +277,9 @@ class Generator:
         return False
 
     def _swap(self, c, rel):
+        call = self._slice(rel, c)
+        if call is None:
+            return
         args = list(c.get_arguments())
         for a, b in zip(args, args[1:]):
             sa, sb = self._slice(rel, a), self._slice(rel, b)
@@ -278,7 +291,7 @@ class Generator:
             if ta == tb or not ta or not tb:
                 continue
             between = self._text(rel, (sa[1], sb[0]))
-            self._add(rel, sa[0], sb[1], tb + between + ta, "swapped")
+            self._add(rel, sa[0], sb[1], tb + between + ta, "swapped", (call[0], call[1], "expr"))
 
     def _returned(self, c, rel):
         children = list(c.get_children())

@@ -23,6 +23,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import generate  # noqa: E402
 import equivalents  # noqa: E402
+import schema  # noqa: E402
 
 FOLDERS = ["random", "dice", "plugin", "host", "stats", "chat"]
 TIMEOUT_FLOOR = 120
@@ -59,7 +60,9 @@ class Build:
         args = ["cmake", "-S", self.scratch, "-B", self.dir, "-G", "Ninja", "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON",
                 "-DCMAKE_COMPILE_WARNING_AS_ERROR=OFF", "-DTALORVEX_BUILD_BENCH=OFF"]
         if self.name == "native":
-            args += ["-DCMAKE_BUILD_TYPE=RelWithDebInfo"]
+            # The standard library checks its bounds: a mutant that writes
+            # past an array stops the suite instead of passing by luck.
+            args += ["-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS"]
         else:
             # The preset's own cache: the toolchain and the options it sets.
             args = ["cmake", "--preset", self.name, "-B", self.dir, "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON",
@@ -76,7 +79,11 @@ class Build:
             return {os.path.relpath(os.path.realpath(e["file"]), os.path.realpath(self.scratch)) for e in json.load(f)}
 
     def build(self):
-        return sh(["cmake", "--build", self.dir]).returncode == 0
+        return self.build_log()[0]
+
+    def build_log(self):
+        r = sh(["cmake", "--build", self.dir])
+        return r.returncode == 0, r.stdout
 
     def baseline(self):
         log("=== building the %s scratch build and timing its suite" % self.name)
@@ -90,19 +97,21 @@ class Build:
         self.timeout = max(TIMEOUT_FLOOR, int(3 * took) + 30)
         log("    the %s suite takes %.0f s unmutated" % (self.name, took))
 
-    def run_suite(self, only, timeout=None):
-        """(passed, first failing test). only: a gtest filter, native only."""
+    def run_suite(self, only, timeout=None, env=None):
+        """(passed, first failing test). only: a gtest filter, native only;
+        env: what to add to the environment."""
         timeout = timeout or self.timeout
+        env = dict(os.environ, **(env or {}))
         try:
             if self.name == "native":
                 cmd = ["tests/talorvex_tests", "--gtest_fail_fast", "--gtest_brief=1"]
                 if only:
                     cmd.append("--gtest_filter=" + only)
-                r = sh(cmd, cwd=self.dir, timeout=timeout)
+                r = sh(cmd, cwd=self.dir, timeout=timeout, env=env)
                 m = re.search(r"^\[  FAILED  \] (\S+)", r.stdout, re.M)
             else:
                 r = sh(["ctest", "--test-dir", self.dir, "--stop-on-failure", "--timeout", str(timeout)],
-                       timeout=timeout * 3)
+                       timeout=timeout * 3, env=env)
                 m = re.search(r"^\s*\d+ - (\S+) \(", r.stdout, re.M)
         except subprocess.TimeoutExpired:
             return False, "a hang (the suite ran past %d s)" % timeout
@@ -110,15 +119,15 @@ class Build:
             return True, None
         return False, m.group(1) if m else "the suite's exit status %d" % r.returncode
 
-    def judge(self, path):
+    def judge(self, path, env=None):
         """Runs the suite on the build as it stands: the name of the test that
         caught the mutant, or None."""
         first = self.killers.get(path)
         if first and self.name == "native":
-            ok, failed = self.run_suite(":".join(first))
+            ok, failed = self.run_suite(":".join(first), env=env)
             if not ok:
                 return failed
-        ok, failed = self.run_suite(None)
+        ok, failed = self.run_suite(None, env=env)
         if ok:
             return None
         if self.name == "native" and failed and "." in failed and failed not in self.killers[path]:
@@ -152,6 +161,71 @@ def describe(m, source):
     before = source[ls:le].decode()
     after = (source[ls:m.start] + m.text.encode() + source[m.end:le]).decode()
     return " ".join(before.split()), " ".join(after.split())
+
+
+def judge_one(b, m, before, after, score, survivors, env=None):
+    folder = m.path.split("/")[0]
+    killer = b.judge(m.path, env)
+    if killer:
+        score[folder]["killed"] += 1
+        log("caught   %s:%d %s  <- %s" % (m.path, m.line, m.kind, killer))
+    else:
+        score[folder]["SURVIVED"] += 1
+        survivors.append((m, before, after))
+        log("SURVIVED %s:%d %s\n- %s\n+ %s" % (m.path, m.line, m.kind, before, after))
+
+
+def run_file(b, scratch, path, items, score, survivors, timing):
+    """Every mutant of one file: as many as can share a schema build are run
+    from it; the rest (a mutant in a constant expression, say, cannot stand
+    behind a run-time choice) are built one at a time."""
+    full = os.path.join(scratch, path)
+    with open(full, "rb") as f:
+        original = f.read()
+    described = {id(m): (before, after) for m, (before, after) in items}
+    pending = [m for m, _ in items]
+    alone = []
+    t0 = time.time()
+    count = 0
+    while pending:
+        group, pending = schema.pick(pending)
+        while group:
+            numbered = {i + 1: m for i, m in enumerate(group)}
+            text, lines = schema.write(original, numbered)
+            with open(full, "wb") as f:
+                f.write(text)
+            ok, build_log = b.build_log()
+            if not ok:
+                bad = schema.culprits(build_log, path, lines)
+                if bad is None:
+                    alone += group
+                    break
+                alone += [numbered[n] for n in bad]
+                group = [m for n, m in numbered.items() if n not in bad]
+                continue
+            passed, failed = b.run_suite(None, env={schema.VARIABLE: "0"})
+            if not passed:
+                log("    the schema of %s fails with no mutant chosen (%s): its mutants are built alone"
+                    % (path, failed))
+                alone += group
+                break
+            for n, m in numbered.items():
+                judge_one(b, m, *described[id(m)], score, survivors, env={schema.VARIABLE: str(n)})
+                count += 1
+            break
+    for m in sorted(alone, key=lambda m: m.start):
+        with open(full, "wb") as f:
+            f.write(original[:m.start] + m.text.encode() + original[m.end:])
+        if not b.build():
+            score[path.split("/")[0]]["does not build"] += 1
+            log("no build %s:%d %s" % (path, m.line, m.kind))
+            continue
+        judge_one(b, m, *described[id(m)], score, survivors)
+        count += 1
+    with open(full, "wb") as f:
+        f.write(original)
+    timing[b.name][0] += count
+    timing[b.name][1] += time.time() - t0
 
 
 def main():
@@ -228,30 +302,7 @@ def main():
             b.configure()
             b.baseline()
             for path in files:
-                full = os.path.join(scratch, path)
-                with open(full, "rb") as f:
-                    original = f.read()
-                for m, (before, after) in by_file[path]:
-                    t0 = time.time()
-                    with open(full, "wb") as f:
-                        f.write(original[:m.start] + m.text.encode() + original[m.end:])
-                    folder = path.split("/")[0]
-                    if not b.build():
-                        score[folder]["does not build"] += 1
-                        log("no build %s:%d %s" % (path, m.line, m.kind))
-                        continue
-                    killer = b.judge(path)
-                    timing[name][0] += 1
-                    timing[name][1] += time.time() - t0
-                    if killer:
-                        score[folder]["killed"] += 1
-                        log("caught   %s:%d %s  <- %s" % (path, m.line, m.kind, killer))
-                    else:
-                        score[folder]["SURVIVED"] += 1
-                        survivors.append((m, before, after))
-                        log("SURVIVED %s:%d %s\n- %s\n+ %s" % (path, m.line, m.kind, before, after))
-                with open(full, "wb") as f:
-                    f.write(original)
+                run_file(b, scratch, path, by_file[path], score, survivors, timing)
             b.build()
         log("=== per folder (generated here: %d chosen of %d)" % (len(todo) + len(equivalent), generated))
         for folder in sorted(score):
