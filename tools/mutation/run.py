@@ -15,6 +15,7 @@ import os
 import random
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -213,7 +214,23 @@ def run_file(b, scratch, path, items, score, survivors, timing):
                 judge_one(b, m, *described[id(m)], score, survivors, env={schema.VARIABLE: str(n)})
                 count += 1
             break
-    for m in sorted(alone, key=lambda m: m.start):
+    with open(full, "wb") as f:
+        f.write(original)
+    timing[b.name][0] += count
+    timing[b.name][1] += time.time() - t0
+    return [(m, described[id(m)]) for m in alone]
+
+
+def run_alone(b, scratch, path, items, score, survivors, timing):
+    """Mutants of one file built one at a time; after every schema has run,
+    as each of these costs a build of its own."""
+    full = os.path.join(scratch, path)
+    with open(full, "rb") as f:
+        original = f.read()
+    described = {id(m): d for m, d in items}
+    t0 = time.time()
+    count = 0
+    for m in sorted((m for m, _ in items), key=lambda m: m.start):
         with open(full, "wb") as f:
             f.write(original[:m.start] + m.text.encode() + original[m.end:])
         if not b.build():
@@ -237,9 +254,13 @@ def main():
     p.add_argument("--seed", type=int, default=1, help="the draw of --sample (1 unless given)")
     p.add_argument("--only", action="append", default=[], metavar="PREFIX",
                    help="only files whose path starts with PREFIX (repeatable)")
+    p.add_argument("--without", action="append", default=[], metavar="PREFIX",
+                   help="leave out files whose path starts with PREFIX (repeatable)")
     p.add_argument("--list", action="store_true", help="print the mutants without running them")
     a = p.parse_args()
 
+    # Stopped from outside, the scratch copy is still removed.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     root = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
     started = time.time()
     scratch = tempfile.mkdtemp(prefix="talorvex-mutants-")
@@ -269,6 +290,8 @@ def main():
         generated = len(mutants)
         if a.only:
             mutants = [m for m in mutants if m.path.startswith(tuple(a.only))]
+        if a.without:
+            mutants = [m for m in mutants if not m.path.startswith(tuple(a.without))]
         if a.changed:
             lines = changed_lines(root, a.changed)
             mutants = [m for m in mutants if lines.get(m.path, set()) & set(range(m.line, m.line + 1 +
@@ -301,8 +324,10 @@ def main():
             b = builds[name]
             b.configure()
             b.baseline()
+            alone = {path: run_file(b, scratch, path, by_file[path], score, survivors, timing) for path in files}
             for path in files:
-                run_file(b, scratch, path, by_file[path], score, survivors, timing)
+                if alone[path]:
+                    run_alone(b, scratch, path, alone[path], score, survivors, timing)
             b.build()
         log("=== per folder (generated here: %d chosen of %d)" % (len(todo) + len(equivalent), generated))
         for folder in sorted(score):
