@@ -271,6 +271,10 @@ TEST(ChatTerminalTest, ColourOnControlsShownAndStatsStoppedByCtrlC) {
     ASSERT_TRUE(terminal.waitFor("/stats stopped by Ctrl-C after ")) << terminal.screen();
     ASSERT_TRUE(terminal.waitFor("Verdict: ")) << terminal.screen();
     ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    // The Ctrl-C stopped that run only: the next runs to its end.
+    terminal.type("/stats (1d6) 1000\r");
+    ASSERT_TRUE(terminal.waitFor("Rolled (1d6) 1000 times through the module")) << terminal.screen();
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
     terminal.type("\x04");
     EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();
     // ESC reaches the screen only in the host's own colour codes.
