@@ -153,6 +153,15 @@ TEST_F(MessageHandlerTest, HostFailuresAreLoggedOnTheMessagesPath) {
           {HostCallKind::SendPrivate, kConnection, "[B]{1D1}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR]] = 1", kSender},
           privateLog}},
         {kTargetPrivate, "(1d6)(1d6)", false, true, {ownIdFailed, ownIdLog}},
+        // Without a failure, each command of a private message is answered.
+        {kTargetPrivate,
+         "(1d6)(1d1)",
+         false,
+         false,
+         {{HostCallKind::GetOwnClientId, kConnection, "", 7},
+          {HostCallKind::SendPrivate, kConnection, two, kSender},
+          {HostCallKind::GetOwnClientId, kConnection, "", 7},
+          {HostCallKind::SendPrivate, kConnection, "[B]{1D1}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR]] = 1", kSender}}},
         {kTargetPrivate, "(1001d6)", false, true, {ownIdFailed, ownIdLog}},
     };
     for (const Case& c : cases) {
