@@ -264,7 +264,6 @@ class Generator:
             if self._from_macro(rel, s, span):
                 continue
             self._add(rel, span[0], span[1], "(void)0", "dropped", (span[0], span[1], "stmt"))
-        # Bodies of if and loops with one statement and no braces.
 
     def _is_assignment(self, c):
         children = list(c.get_children())
