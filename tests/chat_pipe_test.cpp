@@ -324,10 +324,16 @@ TEST(ChatPipeTest, WithoutModuleTheOneBesideTheProgramLoadsFromAnyFolder) {
 }
 
 TEST(ChatPipeTest, AModuleCallingAnUnprovidedHostFunctionStopsTheHost) {
-    const ChatRun run = runChat("--raw --module " + quoted(TALORVEX_OVERREACHING_MODULE_PATH), "(1d6)\n");
+    const std::string tracePath = ownTempFile("overreaching-trace.txt");
+    const ChatRun run = runChat(
+        "--raw --module " + quoted(TALORVEX_OVERREACHING_MODULE_PATH) + " --trace " + quoted(tracePath), "(1d6)\n");
     EXPECT_EQ(run.status, 70) << run.output;
-    EXPECT_NE(run.output.find("talorvex-chat: the module called host function 7, which this host does not provide\n"),
-              std::string::npos)
+    // What was written before the stop is kept: the trace's buffered line,
+    // and the transcript, ahead of the reason.
+    EXPECT_EQ(talorvex::testing::readFile(tracePath), "Overreaching: about to call host function 7\n");
+    EXPECT_TRUE(
+        run.output.starts_with("Loaded Overreaching 0 by tests (plugin interface 7)\nCalls host function 7.\n"
+                               "talorvex-chat: the module called host function 7, which this host does not provide\n"))
         << run.output;
 }
 

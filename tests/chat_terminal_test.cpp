@@ -271,6 +271,10 @@ TEST(ChatTerminalTest, ColourOnControlsShownAndStatsStoppedByCtrlC) {
     ASSERT_TRUE(terminal.waitFor("/stats stopped by Ctrl-C after ")) << terminal.screen();
     ASSERT_TRUE(terminal.waitFor("Verdict: ")) << terminal.screen();
     ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    // The Ctrl-C stopped that run only: the next runs to its end.
+    terminal.type("/stats (1d6) 1000\r");
+    ASSERT_TRUE(terminal.waitFor("Rolled (1d6) 1000 times through the module")) << terminal.screen();
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
     terminal.type("\x04");
     EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();
     // ESC reaches the screen only in the host's own colour codes.
@@ -341,7 +345,8 @@ TEST(ChatTerminalTest, CtrlZStopsAndFgResumes) {
     EXPECT_TRUE(terminal.waitFor("ended: 0")) << terminal.screen();
 }
 
-// --stats stopped by Ctrl-C on a terminal tells the shell so.
+// --stats stopped by Ctrl-C on a terminal tells the shell so. Stopped or
+// not, the terminal gets its echo and line mode back.
 TEST(ChatTerminalTest, StatsStoppedByCtrlCExitsWith130) {
     Terminal terminal({"--stats", "(3d6)", "10000000"});
     ASSERT_TRUE(terminal.started());
@@ -349,6 +354,13 @@ TEST(ChatTerminalTest, StatsStoppedByCtrlCExitsWith130) {
     terminal.type("\x03");
     ASSERT_TRUE(terminal.waitFor("/stats stopped by Ctrl-C after ")) << terminal.screen();
     EXPECT_EQ(terminal.waitForExit(), 130) << terminal.screen();
+    EXPECT_EQ(terminal.mode().c_lflag & (ECHO | ICANON), tcflag_t{ECHO | ICANON});
+
+    Terminal finished({"--stats", "(3d6)", "1000"});
+    ASSERT_TRUE(finished.started());
+    EXPECT_EQ(finished.waitForExit(), 0) << finished.screen();
+    EXPECT_NE(finished.screen().find("Verdict: "), std::string::npos) << finished.screen();
+    EXPECT_EQ(finished.mode().c_lflag & (ECHO | ICANON), tcflag_t{ECHO | ICANON});
 }
 
 // `| tee log`: the line is still edited on the terminal, the log gets the

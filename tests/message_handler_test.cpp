@@ -91,8 +91,11 @@ TEST_F(MessageHandlerTest, TextAfterACommandEndsTheMessage) {
         send(kTargetChannel, message);
         EXPECT_EQ(host_.calls.size(), 1u) << message << "\n" << host_;
     }
+    // A message that ends with its command's ")" ends with that reply's
+    // trace: nothing is taken up after it, not even an empty rest.
     send(kTargetChannel, "(1d6)");
-    EXPECT_EQ(trace_.text().find("More!PLUGIN: onTextMessageEvent 4294967297 2 42 alice (1d6) 0"), std::string::npos);
+    const std::string trace = trace_.text();
+    EXPECT_TRUE(trace.ends_with(">" + host_.calls.back().text + "<\n")) << trace;
 }
 
 TEST_F(MessageHandlerTest, RefusalsAreAnsweredTheWayTheMessageCameAndEndTheMessage) {
@@ -150,6 +153,15 @@ TEST_F(MessageHandlerTest, HostFailuresAreLoggedOnTheMessagesPath) {
           {HostCallKind::SendPrivate, kConnection, "[B]{1D1}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR]] = 1", kSender},
           privateLog}},
         {kTargetPrivate, "(1d6)(1d6)", false, true, {ownIdFailed, ownIdLog}},
+        // Without a failure, each command of a private message is answered.
+        {kTargetPrivate,
+         "(1d6)(1d1)",
+         false,
+         false,
+         {{HostCallKind::GetOwnClientId, kConnection, "", 7},
+          {HostCallKind::SendPrivate, kConnection, two, kSender},
+          {HostCallKind::GetOwnClientId, kConnection, "", 7},
+          {HostCallKind::SendPrivate, kConnection, "[B]{1D1}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR]] = 1", kSender}}},
         {kTargetPrivate, "(1001d6)", false, true, {ownIdFailed, ownIdLog}},
     };
     for (const Case& c : cases) {
@@ -202,8 +214,10 @@ TEST_F(MessageHandlerTest, RepliesToOneMessageStopAtTheirByteBudget) {
         const char* message;
         std::vector<std::size_t> sentSizes;
     };
-    for (const Case& c : {Case{"(1000d1)(984d1+10000)(1d1)", {33025, 32511}}, Case{"(1000d1)(984d1+100000)", {33025}},
-                          Case{"(1000d1)(1000d1)(1000d1)", {33025}},
+    // A total of one more digit makes the second reply 32512 bytes: one byte
+    // past the budget.
+    for (const Case& c : {Case{"(1000d1)(984d1+10000)(1d1)", {33025, 32511}}, Case{"(1000d1)(984d1+99016)", {33025}},
+                          Case{"(1000d1)(984d1+100000)", {33025}}, Case{"(1000d1)(1000d1)(1000d1)", {33025}},
                           // A refusal's short answer is a reply too: past the budget it is not sent.
                           Case{"(1000d1)(984d1+10000)(1001d6)", {33025, 32511}},
                           Case{"(1000d1)(984d1+10000)(1d99999999999)", {33025, 32511}}}) {

@@ -1,5 +1,7 @@
 // A module that, once started, calls a host function the terminal host does
 // not provide: the host must stop and name the entry's position.
+#include <cstdio>
+
 #include "plugin/plugin.h"
 
 namespace {
@@ -13,6 +15,8 @@ const char* ts3plugin_author() { return "tests"; }
 const char* ts3plugin_description() { return "Calls host function 7."; }
 void ts3plugin_setFunctionPointers(const HostFunctions funcs) { g_table = funcs; }
 int ts3plugin_init() {
+    // A line of trace first: the stop must not lose it.
+    std::fputs("Overreaching: about to call host function 7\n", stdout);
     g_table.beforeSendPrivateText[1]();  // position 7
     return 0;
 }

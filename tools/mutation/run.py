@@ -1,0 +1,349 @@
+"""Runs generated mutants: each is put into a scratch copy of the sources on
+its own, the copy is rebuilt incrementally (only what the changed file
+reaches), and the suite of the build that compiles the file runs with
+fail-fast:
+  native         the fast native suite, for every file the native build has
+  release-linux  the release build's tests, for release-only files
+  windows64      the 64-bit Windows suite under wine, console test included,
+                 for Windows-only files
+The tests that caught an earlier mutant of the same file run first, alone;
+only when they pass does the whole suite run.
+"""
+import argparse
+import collections
+import os
+import random
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import generate  # noqa: E402
+import equivalents  # noqa: E402
+import schema  # noqa: E402
+
+FOLDERS = ["random", "dice", "plugin", "host", "stats", "chat"]
+TIMEOUT_FLOOR = 120
+
+
+def log(*args):
+    print(*args, flush=True)
+
+
+def sh(cmd, **kw):
+    return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, **kw)
+
+
+def copy_tree(root, scratch):
+    tar = subprocess.Popen(["tar", "-C", root, "--exclude=./build", "--exclude=./dist", "--exclude=./.git",
+                            "-cf", "-", "."], stdout=subprocess.PIPE)
+    subprocess.run(["tar", "-C", scratch, "-xf", "-"], stdin=tar.stdout, check=True)
+    tar.wait()
+
+
+class Build:
+    """One configuration of the scratch copy and the way its suite runs."""
+
+    def __init__(self, scratch, name):
+        self.scratch, self.name = scratch, name
+        self.dir = os.path.join(scratch, "build", "mutants-" + name)
+        self.configured = False
+        self.killers = collections.defaultdict(list)  # file -> tests that caught its mutants
+        self.timeout = TIMEOUT_FLOOR
+
+    def configure(self):
+        if self.configured:
+            return
+        args = ["cmake", "-S", self.scratch, "-B", self.dir, "-G", "Ninja", "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON",
+                "-DCMAKE_COMPILE_WARNING_AS_ERROR=OFF", "-DTALORVEX_BUILD_BENCH=OFF"]
+        if self.name == "native":
+            # The standard library checks its bounds: a mutant that writes
+            # past an array stops the suite instead of passing by luck.
+            args += ["-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS"]
+        else:
+            # The preset's own cache: the toolchain and the options it sets.
+            args = ["cmake", "--preset", self.name, "-B", self.dir, "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON",
+                    "-DCMAKE_COMPILE_WARNING_AS_ERROR=OFF"]
+        r = sh(args, cwd=self.scratch)
+        if r.returncode != 0:
+            sys.exit("cannot configure the %s build of the scratch copy:\n%s" % (self.name, r.stdout[-3000:]))
+        self.configured = True
+
+    def compiled_files(self):
+        import json
+        path = os.path.join(self.dir, "compile_commands.json")
+        with open(path) as f:
+            return {os.path.relpath(os.path.realpath(e["file"]), os.path.realpath(self.scratch)) for e in json.load(f)}
+
+    def build(self):
+        return self.build_log()[0]
+
+    def build_log(self):
+        r = sh(["cmake", "--build", self.dir])
+        return r.returncode == 0, r.stdout
+
+    def baseline(self):
+        log("=== building the %s scratch build and timing its suite" % self.name)
+        if not self.build():
+            sys.exit("the unmutated %s build fails" % self.name)
+        start = time.time()
+        ok, failed = self.run_suite(None, timeout=1800)
+        took = time.time() - start
+        if not ok:
+            sys.exit("the unmutated %s suite fails (%s): fix that first" % (self.name, failed))
+        self.timeout = max(TIMEOUT_FLOOR, int(3 * took) + 30)
+        log("    the %s suite takes %.0f s unmutated" % (self.name, took))
+
+    def run_suite(self, only, timeout=None, env=None):
+        """(passed, first failing test). only: a gtest filter, native only;
+        env: what to add to the environment."""
+        timeout = timeout or self.timeout
+        env = dict(os.environ, **(env or {}))
+        try:
+            if self.name == "native":
+                cmd = ["tests/talorvex_tests", "--gtest_fail_fast", "--gtest_brief=1"]
+                if only:
+                    cmd.append("--gtest_filter=" + only)
+                r = sh(cmd, cwd=self.dir, timeout=timeout, env=env)
+                m = re.search(r"^\[  FAILED  \] (\S+)", r.stdout, re.M)
+            else:
+                r = sh(["ctest", "--test-dir", self.dir, "--stop-on-failure", "--timeout", str(timeout)],
+                       timeout=timeout * 3, env=env)
+                m = re.search(r"^\s*\d+ - (\S+) \(", r.stdout, re.M)
+        except subprocess.TimeoutExpired:
+            return False, "a hang (the suite ran past %d s)" % timeout
+        if r.returncode == 0:
+            return True, None
+        return False, m.group(1) if m else "the suite's exit status %d" % r.returncode
+
+    def judge(self, path, env=None):
+        """Runs the suite on the build as it stands: the name of the test that
+        caught the mutant, or None."""
+        first = self.killers.get(path)
+        if first and self.name == "native":
+            ok, failed = self.run_suite(":".join(first), env=env)
+            if not ok:
+                return failed
+        ok, failed = self.run_suite(None, env=env)
+        if ok:
+            return None
+        if self.name == "native" and failed and "." in failed and failed not in self.killers[path]:
+            self.killers[path].append(failed)
+        return failed
+
+
+def changed_lines(root, base):
+    """{file: set of line numbers} of the product lines that differ from base
+    in the work tree (committed or not)."""
+    r = sh(["git", "-C", root, "diff", "-U0", "--no-color", base, "--"] + FOLDERS)
+    if r.returncode != 0:
+        sys.exit("git diff %s failed:\n%s" % (base, r.stdout))
+    out = collections.defaultdict(set)
+    current = None
+    for line in r.stdout.splitlines():
+        if line.startswith("+++ "):
+            current = line[6:] if line.startswith("+++ b/") else None
+        elif line.startswith("@@") and current:
+            m = re.search(r"\+(\d+)(?:,(\d+))? @@", line)
+            start, count = int(m.group(1)), int(m.group(2) if m.group(2) is not None else 1)
+            out[current].update(range(start, start + count))
+    return out
+
+
+def describe(m, source):
+    """The mutant's line before and after, as equivalents.py keys it."""
+    ls = source.rfind(b"\n", 0, m.start) + 1
+    le = source.find(b"\n", m.end)
+    le = len(source) if le < 0 else le
+    before = source[ls:le].decode()
+    after = (source[ls:m.start] + m.text.encode() + source[m.end:le]).decode()
+    return " ".join(before.split()), " ".join(after.split())
+
+
+def judge_one(b, m, before, after, score, survivors, env=None):
+    folder = m.path.split("/")[0]
+    killer = b.judge(m.path, env)
+    if killer:
+        score[folder]["killed"] += 1
+        log("caught   %s:%d %s  <- %s" % (m.path, m.line, m.kind, killer))
+    else:
+        score[folder]["SURVIVED"] += 1
+        survivors.append((m, before, after))
+        log("SURVIVED %s:%d %s\n- %s\n+ %s" % (m.path, m.line, m.kind, before, after))
+
+
+def run_file(b, scratch, path, items, score, survivors, timing):
+    """Every mutant of one file: as many as can share a schema build are run
+    from it; the rest (a mutant in a constant expression, say, cannot stand
+    behind a run-time choice) are built one at a time."""
+    full = os.path.join(scratch, path)
+    with open(full, "rb") as f:
+        original = f.read()
+    described = {id(m): (before, after) for m, (before, after) in items}
+    pending = [m for m, _ in items]
+    alone = []
+    t0 = time.time()
+    count = 0
+    while pending:
+        group, pending = schema.pick(pending)
+        while group:
+            numbered = {i + 1: m for i, m in enumerate(group)}
+            text, lines = schema.write(original, numbered)
+            with open(full, "wb") as f:
+                f.write(text)
+            ok, build_log = b.build_log()
+            if not ok:
+                bad = schema.culprits(build_log, path, lines)
+                if bad is None:
+                    alone += group
+                    break
+                alone += [numbered[n] for n in bad]
+                group = [m for n, m in numbered.items() if n not in bad]
+                continue
+            passed, failed = b.run_suite(None, env={schema.VARIABLE: "0"})
+            if not passed:
+                log("    the schema of %s fails with no mutant chosen (%s): its mutants are built alone"
+                    % (path, failed))
+                alone += group
+                break
+            for n, m in numbered.items():
+                judge_one(b, m, *described[id(m)], score, survivors, env={schema.VARIABLE: str(n)})
+                count += 1
+            break
+    with open(full, "wb") as f:
+        f.write(original)
+    timing[b.name][0] += count
+    timing[b.name][1] += time.time() - t0
+    return [(m, described[id(m)]) for m in alone]
+
+
+def run_alone(b, scratch, path, items, score, survivors, timing):
+    """Mutants of one file built one at a time; after every schema has run,
+    as each of these costs a build of its own."""
+    full = os.path.join(scratch, path)
+    with open(full, "rb") as f:
+        original = f.read()
+    described = {id(m): d for m, d in items}
+    t0 = time.time()
+    count = 0
+    for m in sorted((m for m, _ in items), key=lambda m: m.start):
+        with open(full, "wb") as f:
+            f.write(original[:m.start] + m.text.encode() + original[m.end:])
+        if not b.build():
+            score[path.split("/")[0]]["does not build"] += 1
+            log("no build %s:%d %s" % (path, m.line, m.kind))
+            continue
+        judge_one(b, m, *described[id(m)], score, survivors)
+        count += 1
+    with open(full, "wb") as f:
+        f.write(original)
+    timing[b.name][0] += count
+    timing[b.name][1] += time.time() - t0
+
+
+def main():
+    p = argparse.ArgumentParser(prog="tools/mutants")
+    mode = p.add_mutually_exclusive_group(required=True)
+    mode.add_argument("--changed", metavar="BASE", help="mutants on the product lines changed since BASE")
+    mode.add_argument("--all", action="store_true", help="mutants on every product line")
+    p.add_argument("--sample", type=int, metavar="N", help="with --all: N mutants drawn at random")
+    p.add_argument("--seed", type=int, default=1, help="the draw of --sample (1 unless given)")
+    p.add_argument("--only", action="append", default=[], metavar="PREFIX",
+                   help="only files whose path starts with PREFIX (repeatable)")
+    p.add_argument("--without", action="append", default=[], metavar="PREFIX",
+                   help="leave out files whose path starts with PREFIX (repeatable)")
+    p.add_argument("--list", action="store_true", help="print the mutants without running them")
+    a = p.parse_args()
+
+    # Stopped from outside, the scratch copy is still removed.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    root = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+    started = time.time()
+    scratch = tempfile.mkdtemp(prefix="talorvex-mutants-")
+    try:
+        copy_tree(root, scratch)
+        builds = {n: Build(scratch, n) for n in ("native", "release-linux", "windows64")}
+        native = builds["native"]
+        native.configure()
+        native_files = native.compiled_files()
+        builds["release-linux"].configure()
+        release_files = builds["release-linux"].compiled_files()
+
+        def home(rel):
+            if rel in native_files or rel.endswith(".h"):
+                return "native"
+            return "release-linux" if rel in release_files else "windows64"
+
+        def fallback_args(rel):
+            args = ["-std=c++20", "-I" + scratch, "-I" + os.path.join(native.dir, "generated")]
+            if home(rel) == "windows64":
+                args += ["--target=x86_64-w64-mingw32", "-D_WIN32_WINNT=0x0A00"]
+            return args
+
+        log("=== reading the product code with clang")
+        mutants, gen = generate.generate(scratch, FOLDERS, os.path.join(native.dir, "compile_commands.json"),
+                                         fallback_args)
+        generated = len(mutants)
+        if a.only:
+            mutants = [m for m in mutants if m.path.startswith(tuple(a.only))]
+        if a.without:
+            mutants = [m for m in mutants if not m.path.startswith(tuple(a.without))]
+        if a.changed:
+            lines = changed_lines(root, a.changed)
+            mutants = [m for m in mutants if lines.get(m.path, set()) & set(range(m.line, m.line + 1 +
+                                                                                   m.text.count("\n")))]
+        known = equivalents.load(os.path.join(scratch, equivalents.LIST))
+        described = [(m, describe(m, gen.source(m.path))) for m in mutants]
+        equivalent = [(m, d) for m, d in described if (m.path,) + d in known]
+        todo = [(m, d) for m, d in described if (m.path,) + d not in known]
+        if a.sample and a.sample < len(todo):
+            todo = sorted(random.Random(a.seed).sample(todo, a.sample), key=lambda x: (x[0].path, x[0].start))
+        log("=== %d mutants generated from the product code; %d chosen, %d of them known equivalent"
+            % (generated, len(todo) + len(equivalent), len(equivalent)))
+        if a.list:
+            for m, (before, after) in todo:
+                log("%s:%d %s\n- %s\n+ %s" % (m.path, m.line, m.kind, before, after))
+            return 0
+
+        score = collections.defaultdict(collections.Counter)
+        for m, _ in equivalent:
+            score[m.path.split("/")[0]]["equivalent"] += 1
+        by_file = collections.defaultdict(list)
+        for m, d in todo:
+            by_file[m.path].append((m, d))
+        survivors = []
+        timing = collections.defaultdict(lambda: [0, 0.0])
+        for name in ("native", "release-linux", "windows64"):
+            files = [f for f in sorted(by_file) if home(f) == name]
+            if not files:
+                continue
+            b = builds[name]
+            b.configure()
+            b.baseline()
+            alone = {path: run_file(b, scratch, path, by_file[path], score, survivors, timing) for path in files}
+            for path in files:
+                if alone[path]:
+                    run_alone(b, scratch, path, alone[path], score, survivors, timing)
+            b.build()
+        log("=== per folder (generated here: %d chosen of %d)" % (len(todo) + len(equivalent), generated))
+        for folder in sorted(score):
+            s = score[folder]
+            log("%-7s killed %4d  survived %4d  equivalent %4d  does not build %4d" % (
+                folder, s["killed"], s["SURVIVED"], s["equivalent"], s["does not build"]))
+        for name, (count, seconds) in timing.items():
+            log("%s: %d mutants run in %.0f s, %.1f s each" % (name, count, seconds, seconds / max(count, 1)))
+        log("=== %d survivors, in %.0f s" % (len(survivors), time.time() - started))
+        if survivors:
+            log("Each survivor ends as a test of behaviour that kills it, or in %s with its reason."
+                % equivalents.LIST)
+        return 1 if survivors else 0
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,82 @@
+"""A mutant schema: many mutants of one file compiled in at once, each behind
+a run-time choice, so that one build serves them all. The build runs as the
+code stands unless the environment names a mutant:
+    TALORVEX_MUTANT=17   the mutant numbered 17 is in, every other is out
+An expression becomes (chosen ? mutated : original), a condition the same
+with both sides made bool, a dropped statement `if (!chosen) statement`.
+Mutants whose wrapped text overlaps cannot share a schema: pick() draws sets
+that do not overlap.
+"""
+import re
+
+VARIABLE = "TALORVEX_MUTANT"
+SWITCH = ("#include <cstdlib>\n"
+          "#ifndef TALORVEX_MUTANT_SWITCH\n"
+          "#define TALORVEX_MUTANT_SWITCH\n"
+          "[[maybe_unused]] static bool talorvexMutant_(int number) {\n"
+          "    static const int chosen = [] {\n"
+          "        const char* text = std::getenv(\"" + VARIABLE + "\");\n"
+          "        return text != nullptr ? std::atoi(text) : 0;\n"
+          "    }();\n"
+          "    return chosen == number;\n"
+          "}\n"
+          "#endif\n")
+
+
+def pick(mutants):
+    """A largest-first greedy set of mutants whose wrapped spans do not
+    overlap, and the rest."""
+    chosen, rest = [], []
+    taken = []
+    for m in sorted(mutants, key=lambda m: (m.wrap_start, -m.wrap_end)):
+        if any(m.wrap_start < e and s < m.wrap_end for s, e in taken):
+            rest.append(m)
+        else:
+            chosen.append(m)
+            taken.append((m.wrap_start, m.wrap_end))
+    return chosen, rest
+
+
+def _wrapped(number, form, original, mutated):
+    chosen = "talorvexMutant_(%d)" % number
+    if form == "stmt":
+        return "if (!%s) %s" % (chosen, original)
+    if form == "bool":
+        return "(%s ? static_cast<bool>(%s) : static_cast<bool>(%s))" % (chosen, mutated, original)
+    return "(%s ? (%s) : (%s))" % (chosen, mutated, original)
+
+
+def write(source, numbered):
+    """The file with every mutant of `numbered` ({number: mutant}, spans not
+    overlapping) behind its choice, and each mutant's lines in that text
+    ({number: (first, last)}), to lay compile errors at the right door."""
+    out = [SWITCH]
+    line = SWITCH.count("\n") + 1
+    lines = {}
+    at = 0
+    for number, m in sorted(numbered.items(), key=lambda x: x[1].wrap_start):
+        before = source[at:m.wrap_start].decode()
+        out.append(before)
+        line += before.count("\n")
+        piece = _wrapped(number, m.form, source[m.wrap_start:m.wrap_end].decode(), m.wrap_text)
+        out.append(piece)
+        lines[number] = (line, line + piece.count("\n"))
+        line += piece.count("\n")
+        at = m.wrap_end
+    out.append(source[at:].decode())
+    return "".join(out).encode(), lines
+
+
+def culprits(build_log, path, lines):
+    """The mutants that compile errors in `path` point at; None when an error
+    lies elsewhere or between mutants (the schema cannot say whose it is)."""
+    found = set()
+    for m in re.finditer(r"^(.+?):(\d+):\d+: error", build_log, re.M):
+        if not m.group(1).endswith(path):
+            return None
+        number = int(m.group(2))
+        hit = [n for n, (first, last) in lines.items() if first <= number <= last]
+        if not hit:
+            return None
+        found.update(hit)
+    return found or None
