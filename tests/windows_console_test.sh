@@ -62,6 +62,13 @@ tmux_ send-keys -t chat Enter
 wait_for "[channel] you (via Talorvex): "
 wait_for "[channel] José>" 2
 
+# Wine delivers a console's Ctrl-C by starting a thread in the program; in
+# 32-bit wine under qemu-i386 that thread loses the wine server and the
+# program crashes, whatever it does with the key. There (TALORVEX_NO_CTRL_C
+# set) the keys below go untried; the 64-bit run tries them.
+if [ -n "${TALORVEX_NO_CTRL_C:-}" ]; then
+  echo "!!! NOT TRIED UNDER EMULATION: Ctrl-C and /stats on the console (wine's Ctrl-C thread fails under qemu-i386)"
+else
 # A line ended by Enter is sent though Ctrl-C follows at once. (Ctrl-C goes
 # in a write of its own: wine leaves the terminal beneath it with ISIG on and
 # NOFLSH off, so a Ctrl-C in the same write as the line makes the kernel
@@ -89,6 +96,7 @@ for run in 1 2; do
   wait_for "-- /stats stopped by Ctrl-C after " "$run"
   wait_for "Verdict: " "$run"
 done
+fi
 
 tmux_ send-keys -t chat -l '/quit'
 tmux_ send-keys -t chat Enter
@@ -98,11 +106,13 @@ trace="$work/$trace_name"
 [ -f "$trace" ] || fail "no trace file named $trace_name in $(ls "$work")"
 grep -qF "PLUGIN: onTextMessageEvent 1 2 2 José (1d6) ¡olé! 你好 0" "$trace" ||
   fail "the trace lacks the message as typed: $(grep -a onTextMessageEvent "$trace" | head -3)"
-grep -qF "(1d4)" "$trace" || fail "(1d4) was not sent"
-if grep -qF "(1d8)" "$trace"; then
-  fail "the line dropped by Ctrl-C was sent: $(grep -aF '(1d8)' "$trace")"
+if [ -z "${TALORVEX_NO_CTRL_C:-}" ]; then
+  grep -qF "(1d4)" "$trace" || fail "(1d4) was not sent"
+  if grep -qF "(1d8)" "$trace"; then
+    fail "the line dropped by Ctrl-C was sent: $(grep -aF '(1d8)' "$trace")"
+  fi
+  grep -qF "(1d3) try" "$trace" || fail "the line sent with Ctrl-C right after it was lost"
 fi
-grep -qF "(1d3) try" "$trace" || fail "the line sent with Ctrl-C right after it was lost"
 
 # --module loads the file named, in the current folder, not the DLL beside
 # the program: the one there (a module without the plug-in's functions)
