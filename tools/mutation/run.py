@@ -26,7 +26,7 @@ import generate  # noqa: E402
 import equivalents  # noqa: E402
 import schema  # noqa: E402
 
-FOLDERS = ["random", "dice", "plugin", "host", "stats", "chat"]
+FOLDERS = ["random", "dice", "plugin", "host", "stats", "chat", "cmake"]
 TIMEOUT_FLOOR = 120
 
 
