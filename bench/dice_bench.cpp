@@ -4,8 +4,10 @@
 // this run: the machines are shared, so ratios are what to compare.
 #include <benchmark/benchmark.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <random>
@@ -220,7 +222,15 @@ int main(int argc, char** argv) {
     // device while the benchmarks run, and the report comes after.
     const bool terminal = host::isTerminal(stdout);
     std::string error;
-    auto discard = host::StdoutRedirect::toFile(host::kNullDevice, error);
+    const int nullDevice = host::openForWriting(host::kNullDevice);
+    if (nullDevice < 0) {
+        std::fprintf(stderr, "talorvex_bench: cannot open %s: %s\n", host::kNullDevice, std::strerror(errno));
+        return 1;
+    }
+    // Thrown away a buffer at a time, as the terminal host throws it away:
+    // the trace's cost is measured, not a system call per line.
+    host::bufferStandardOutputFor(nullDevice);
+    auto discard = host::StdoutRedirect::toDescriptor(nullDevice, host::kNullDevice, error);
     if (!discard) {
         std::fprintf(stderr, "talorvex_bench: %s\n", error.c_str());
         return 1;

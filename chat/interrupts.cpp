@@ -22,7 +22,7 @@ void InterruptWatch::arm() {
     nextLook_ = std::chrono::steady_clock::now();
 }
 
-bool InterruptWatch::fired() {
+bool InterruptWatch::lookForCtrlC() {
     if (fired_ || !armed_) {
         return fired_;
     }

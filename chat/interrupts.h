@@ -17,9 +17,10 @@ public:
 
     // Work begins: a Ctrl-C from before is forgotten.
     void arm();
-    // Whether Ctrl-C has been pressed since arm(). Cheap enough to ask
-    // between any two steps of the work.
-    bool fired();
+    // Looks for a Ctrl-C pressed since arm() (on a terminal that reads the
+    // keys waiting there) and says whether one came. Cheap enough to call
+    // between any two steps of the work: it looks at most every 20 ms.
+    bool lookForCtrlC();
     // Work is over: the terminal is as it was.
     void disarm();
 

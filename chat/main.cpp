@@ -50,29 +50,29 @@ struct TraceDestination {
 
 TraceDestination sendTraceTo(const std::string& path, std::string& error) {
     TraceDestination destination;
-    if (path.empty()) {
-        destination.file = StdoutRedirect::toFile(kNullDevice, error);
+    const std::string name = path.empty() ? std::string(kNullDevice) : path;
+    const int descriptor = openForWriting(name);
+    if (descriptor < 0) {
+        error = "cannot open " + name + ": " + std::strerror(errno);
         return destination;
     }
-    const int descriptor = openForWriting(path);
-    if (descriptor < 0) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
-    } else if (isTerminalDescriptor(descriptor)) {
+    // Nothing has been written to standard output yet, and only now is it
+    // known where it goes.
+    bufferStandardOutputFor(descriptor);
+    if (!path.empty() && isTerminalDescriptor(descriptor)) {
         destination.terminal = VisibleTrace::start(descriptor, path, error);
-        // Line by line, as a terminal shows a program's output.
-        std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     } else {
-        destination.file = StdoutRedirect::toDescriptor(descriptor, path, error);
+        destination.file = StdoutRedirect::toDescriptor(descriptor, name, error);
     }
     return destination;
 }
 
 // What a --stats run tells the shell: 130 is a program stopped by Ctrl-C.
-int exitStatusOf(ChatSession::StatsOutcome outcome) {
+int exitStatusOf(StatsOutcome outcome) {
     switch (outcome) {
-    case ChatSession::StatsOutcome::Shown: return 0;
-    case ChatSession::StatsOutcome::NotRolled: return 1;
-    case ChatSession::StatsOutcome::Stopped: return 130;
+    case StatsOutcome::Shown: return 0;
+    case StatsOutcome::NotRolled: return 1;
+    case StatsOutcome::Stopped: return 130;
     }
     return 1;
 }
@@ -88,7 +88,7 @@ std::string writeProblem(std::FILE* stream) {
 // The chat as a person (or a script) sees it: the transcript's stream and
 // what is a terminal.
 struct Screen {
-    std::FILE* chat;
+    std::FILE* chatOut;
     bool terminalIn;
     bool terminalOut;
 };
@@ -97,7 +97,7 @@ struct Screen {
 // would chat on without a record, or without the trace asked for. A reader
 // that took all it wanted (`| head -1`) ends it without a word.
 bool writesFailed(const Screen& screen, const std::string& tracePath) {
-    if (const std::string problem = writeProblem(screen.chat); !problem.empty()) {
+    if (const std::string problem = writeProblem(screen.chatOut); !problem.empty()) {
         if (readerGone()) {
             endForGoneReader();
         }
@@ -114,7 +114,7 @@ bool writesFailed(const Screen& screen, const std::string& tracePath) {
 // Reads lines until the input ends or the person leaves; false when the chat
 // or the trace cannot be written, which ends the program at once.
 bool converse(ChatSession& session, const Screen& screen, const std::string& tracePath, VisibleTrace* shownTrace) {
-    const auto reader = makeLineReader(stdin, screen.chat, screen.terminalIn, screen.terminalOut);
+    const auto reader = makeLineReader(stdin, screen.chatOut, screen.terminalIn, screen.terminalOut);
     std::string line;
     while (true) {
         if (shownTrace != nullptr) {
@@ -124,14 +124,14 @@ bool converse(ChatSession& session, const Screen& screen, const std::string& tra
         if (screen.terminalIn && !screen.terminalOut) {
             // The transcript goes through a pipe (`| tee log`) to the same
             // terminal: the prompt waits for it.
-            waitUntilPipeRead(screen.chat);
+            waitUntilPipeRead(screen.chatOut);
         }
         const LineReader::Read read = reader->read(session.prompt(), line);
         if (read == LineReader::Read::End) {
             if (screen.terminalIn && !consoleEditsLines()) {
                 // Ctrl-D: the shell's prompt starts on a line of its own (a
                 // console's Ctrl-Z Enter has ended the line already).
-                std::fputs("\n", screen.terminalOut ? screen.chat : stderr);
+                std::fputs("\n", screen.terminalOut ? screen.chatOut : stderr);
             }
             return true;
         }
@@ -174,15 +174,15 @@ int main(int argc, char** argv) {
         return fail("cannot keep the trace: " + error, 1);
     }
     const Screen screen{trace.redirect()->openOriginal(), isTerminal(stdin), terminalOut};
-    if (screen.chat == nullptr) {
+    if (screen.chatOut == nullptr) {
         return fail("cannot write the chat to standard output", 1);
     }
     reportBrokenPipes();
     catchInterrupts(screen.terminalIn, screen.terminalIn || screen.terminalOut);
     InterruptWatch interrupts;
     TracePause tracePause;
-    ChatSession session(module->exports(), screen.chat,
-                        screen.terminalOut && !options->raw && enableTerminalCodes(screen.chat), &interrupts,
+    ChatSession session(module->exports(), screen.chatOut,
+                        screen.terminalOut && !options->raw && enableTerminalCodes(screen.chatOut), &interrupts,
                         &tracePause);
     session.start();
     if (writesFailed(screen, tracePath)) {
@@ -198,6 +198,6 @@ int main(int argc, char** argv) {
     if (writesFailed(screen, tracePath)) {
         return 1;
     }
-    std::fclose(screen.chat);
+    std::fclose(screen.chatOut);
     return status;
 }

@@ -1,17 +1,12 @@
 #include "chat/session.h"
 
-#include <algorithm>
-#include <charconv>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "chat/display.h"
 #include "chat/stats_request.h"
 #include "chat/visible_text.h"
 #include "host/platform.h"
 #include "host/utf8.h"
-#include "stats/reply_reader.h"
 
 namespace talorvex::chat {
 
@@ -81,22 +76,25 @@ void ChatSession::finish() {
 std::string ChatSession::prompt() const { return std::string("[") + targetLabel(target_) + "] " + senderName_ + "> "; }
 
 bool ChatSession::handleLine(const std::string& line, bool echo) {
+    echo_ = echo;
     if (line.find('\0') != std::string::npos) {
         // A chat message is a C string: it would end at the NUL unseen.
         notice("not sent: the line holds a NUL byte, which a chat message cannot carry");
-    } else if (line.starts_with("/") && !line.starts_with("//")) {
-        handleCommand(trimmed(line));
+    } else if (line.starts_with("/")) {
+        handleCommand(line);
     } else if (!line.empty()) {
-        // "//text" is how a message that begins with "/" is sent.
-        const std::string message = line.starts_with("//") ? line.substr(1) : line;
-        const long repliesBefore = replies_;
-        sendMessage(message, echo);
-        if (replies_ == repliesBefore) {
-            explainSilence(message);
-        }
+        say(line);
     }
     std::fflush(out_);
     return !quit_;
+}
+
+void ChatSession::say(const std::string& message) {
+    const long repliesBefore = replies_;
+    sendMessage(message, echo_);
+    if (replies_ == repliesBefore) {
+        explainSilence(message);
+    }
 }
 
 void ChatSession::explainSilence(const std::string& message) {
@@ -128,31 +126,46 @@ void ChatSession::sendMessage(const std::string& text, bool echo) {
 
 const std::vector<ChatSession::Command>& ChatSession::commands() {
     static const std::vector<Command> kCommands{
-        {"/channel", "", "send to the channel (the default)", &ChatSession::toChannel},
-        {"/private", "", "send privately to you, as in the private dice rolling area", &ChatSession::toPrivate},
-        {"/server", "", "send to the whole server", &ChatSession::toServer},
-        {"/nick", "NAME", "send as NAME from now on (you are \"you\")", &ChatSession::setNick},
-        {"/stats", "(3d6) 100000",
+        {"/channel", Takes::Nothing, "", "send to the channel (the default)", &ChatSession::toChannel},
+        {"/private", Takes::Nothing, "", "send privately to you, as in the private dice rolling area",
+         &ChatSession::toPrivate},
+        {"/server", Takes::Nothing, "", "send to the whole server", &ChatSession::toServer},
+        {"/nick", Takes::Argument, "NAME", "send as NAME from now on (you are \"you\")", &ChatSession::setNick},
+        {"/stats", Takes::Argument, "(3d6) 100000",
          "roll a command that many times and compare with fair dice\n(Ctrl-C stops it and shows what was rolled)",
          &ChatSession::stats},
-        {"/help", "", "this list", &ChatSession::help},
+        {"/help", Takes::Nothing, "", "this list", &ChatSession::help},
         // The key that ends input differs between a Linux terminal and a
         // Windows console.
-        {"/quit", "", std::string("leave (so does the end of input, ") + host::kTerminalKeys.endInput + ")",
-         &ChatSession::quit},
+        {"/quit", Takes::Nothing, "",
+         std::string("leave (so does the end of input, ") + host::kTerminalKeys.endInput + ")", &ChatSession::quit},
+        // How a message that begins with "/" is sent.
+        {"//", Takes::Text, "text", "send \"/text\" as a chat message", &ChatSession::sendSlashed},
     };
     return kCommands;
 }
 
 void ChatSession::handleCommand(const std::string& line) {
-    const std::size_t space = line.find(' ');
-    const std::string command = lowerCase(line.substr(0, space));
-    const std::string argument = space == std::string::npos ? "" : trimmed(line.substr(space + 1));
     for (const Command& known : commands()) {
-        if (known.name == command) {
-            (this->*known.handler)(argument);
+        if (known.takes == Takes::Text && line.starts_with(known.name)) {
+            (this->*known.handler)(line.substr(known.name.size()));
             return;
         }
+    }
+    const std::string typed = trimmed(line);
+    const std::size_t space = typed.find_first_of(" \t");
+    const std::string command = lowerCase(typed.substr(0, space));
+    const std::string argument = space == std::string::npos ? "" : trimmed(typed.substr(space + 1));
+    for (const Command& known : commands()) {
+        if (known.takes == Takes::Text || known.name != command) {
+            continue;
+        }
+        if (known.takes == Takes::Nothing && !argument.empty()) {
+            notice(command + " takes nothing after it; type " + command + " alone");
+        } else {
+            (this->*known.handler)(argument);
+        }
+        return;
     }
     notice("unknown command " + command + "; /help lists the commands");
 }
@@ -163,7 +176,8 @@ void ChatSession::help(const std::string&) {
     constexpr std::size_t kHelpColumn = 16;
     std::string text = "Type a line to send it as a chat message; dice commands look like (3d6+4).\n";
     for (const Command& command : commands()) {
-        std::string head = "  " + command.name + (command.arguments.empty() ? "" : " " + command.arguments);
+        const char* gap = command.takes == Takes::Argument ? " " : "";
+        std::string head = "  " + command.name + gap + command.example;
         // A long head gets its help on the lines below it.
         head = head.size() < kHelpColumn ? head + std::string(kHelpColumn - head.size(), ' ')
                                          : head + "\n" + std::string(kHelpColumn, ' ');
@@ -173,9 +187,10 @@ void ChatSession::help(const std::string&) {
         }
         text += head + lines + "\n";
     }
-    text += "  //text        send \"/text\" as a chat message\n";
     host::writeText(out_, text + host::kTerminalKeys.editing);
 }
+
+void ChatSession::sendSlashed(const std::string& text) { say("/" + text); }
 
 void ChatSession::toChannel(const std::string&) { setTarget(kTargetChannel); }
 void ChatSession::toPrivate(const std::string&) { setTarget(kTargetPrivate); }
@@ -275,110 +290,16 @@ unsigned int ChatSession::ownClientId(std::uint64_t, std::uint16_t& id) {
     return 0;
 }
 
-int ChatSession::terminalWidth() const {
-    // Histogram bars are as wide as the terminal; a COLUMNS of millions
-    // would only build rows nobody can read.
-    constexpr int kWidest = 1000;
-    int width = 80;
-    if (const int shown = host::terminalColumns(out_); shown > 0) {
-        width = shown;
-    } else if (const char* columns = std::getenv("COLUMNS")) {
-        int fromEnvironment = 0;
-        const auto parsed = std::from_chars(columns, columns + std::strlen(columns), fromEnvironment);
-        if (parsed.ec == std::errc() && fromEnvironment > 0) {
-            width = fromEnvironment;
-        }
-    }
-    return std::min(width, kWidest);
+StatsOutcome ChatSession::runStats(const stats::StatsRequest& request) {
+    return chat::runStats(*this, StatsScreen{out_, render_, interrupts_, tracePause_}, request);
 }
 
-bool ChatSession::interrupted() const { return interrupts_ != nullptr && interrupts_->fired(); }
-
-ChatSession::StatsOutcome ChatSession::runStats(const stats::StatsRequest& request) {
-    stats::ReplyCollector collector;
-    if (interrupts_ != nullptr) {
-        interrupts_->arm();
-    }
-    // Written once Ctrl-C stops the run rather than the program: a script
-    // that waits for this line may then press it.
-    if (tracePause_ != nullptr) {
-        tracePause_->pause("-- talorvex-chat: the " + std::to_string(request.rolls) + " rolls of /stats " +
-                           visibleText(request.command) + " are left out of this trace\n");
-    }
-    const auto finished = [&](StatsOutcome outcome) {
-        if (tracePause_ != nullptr) {
-            tracePause_->resume();
-        }
-        if (interrupts_ != nullptr) {
-            interrupts_->disarm();
-        }
-        std::fflush(out_);
-        return outcome;
-    };
-    const long rolled = sendForStats(request, collector);
-    if (rolled < 0) {
-        return finished(StatsOutcome::NotRolled);
-    }
-    const bool stoppedEarly = rolled < request.rolls;
-    if (stoppedEarly) {
-        notice("/stats stopped by Ctrl-C after " + std::to_string(rolled) + " of " + std::to_string(request.rolls) +
-               " rolls");
-        if (rolled == 0) {
-            return finished(StatsOutcome::Stopped);
-        }
-        if (interrupts_ != nullptr) {
-            interrupts_->arm();  // the rolls so far are shown; another Ctrl-C stops that too
-        }
-    }
-    bool reportStopped = false;
-    const auto stopReport = [&] { return reportStopped = reportStopped || interrupted(); };
-    const int width = terminalWidth();
-    host::writeText(
-        out_, wrappedToWidth(collector.statistics().report(visibleText(request.command), width, stopReport), width));
-    return finished(stoppedEarly || reportStopped ? StatsOutcome::Stopped : StatsOutcome::Shown);
-}
-
-long ChatSession::sendForStats(const stats::StatsRequest& request, stats::ReplyCollector& collector) {
+void ChatSession::sendCollected(const std::string& text, stats::ReplyCollector& collector) {
     collecting_ = &collector;
-    // Progress is for a person watching; a script gets only the report.
-    const bool showProgress = render_ && request.rolls >= 100000;
-    const long step = std::max(1L, request.rolls / 100);
-    long roll = 0;
-    bool answered = true;
-    for (; roll < request.rolls && !interrupted(); ++roll) {
-        const long before = collector.replies();
-        sendMessage(request.command, false);
-        if (collector.replies() != before + 1 || !collector.onlyDiceReplies()) {
-            answered = false;
-            break;
-        }
-        if (showProgress && roll % step == 0) {
-            host::writeText(out_, "\r-- rolling " + visibleText(request.command) + ": " + std::to_string(roll / step) +
-                                      "% (Ctrl-C stops)");
-            std::fflush(out_);
-        }
-    }
+    sendMessage(text, false);
     collecting_ = nullptr;
-    if (showProgress) {
-        host::writeText(out_, "\r\x1b[K");  // clear the progress line
-    }
-    if (!answered) {
-        explainNotRolled(request, collector, roll);
-        return -1;
-    }
-    return roll;
 }
 
-void ChatSession::explainNotRolled(const stats::StatsRequest& request, const stats::ReplyCollector& collector,
-                                   long rolled) {
-    if (collector.replies() == rolled) {
-        notice("/stats: the module did not answer " + request.command + ": it is not a dice command the module reads");
-    } else if (collector.replies() == 1 && !stats::readReply(collector.otherText())) {
-        show(targetLabel(target_), "you", collector.otherText(), true);
-        notice("/stats: the module would not roll " + request.command + "; its answer is above");
-    } else {
-        notice("/stats: " + request.command + " did not get exactly one dice reply; give one command");
-    }
-}
+void ChatSession::showModuleReply(const std::string& text) { show(targetLabel(target_), "you", text, true); }
 
 }  // namespace talorvex::chat

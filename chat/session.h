@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chat/interrupts.h"
+#include "chat/stats_run.h"
 #include "chat/trace_pause.h"
 #include "host/client_table.h"
 #include "host/module_loader.h"
@@ -19,7 +20,7 @@
 
 namespace talorvex::chat {
 
-class ChatSession final : public host::ClientServices {
+class ChatSession final : public host::ClientServices, private StatsSession {
 public:
     static constexpr ConnectionId kConnection = 1;
     static constexpr ClientId kOwnId = 1;
@@ -45,11 +46,7 @@ public:
 
     std::string prompt() const;
 
-    enum class StatsOutcome { Shown, NotRolled, Stopped };
-    // Sends the request's command that many times as chat messages, reads
-    // the replies back and shows the statistics. NotRolled, with a notice,
-    // when the module does not answer it with one reply per message;
-    // Stopped when Ctrl-C ended it (what was rolled is shown).
+    // A statistics run in this session (stats_run.h says what it does).
     StatsOutcome runStats(const stats::StatsRequest& request);
 
     // The client's services, as the module reaches them through the table.
@@ -59,19 +56,30 @@ public:
     unsigned int sendServer(std::uint64_t connectionId, const std::string& text) override;
     unsigned int ownClientId(std::uint64_t connectionId, std::uint16_t& id) override;
 
+    // What follows a command's name.
+    enum class Takes {
+        Nothing,   // "/quit": anything after it is refused, not ignored
+        Argument,  // "/nick NAME": after a space, trimmed
+        Text,      // "//text": the rest of the line as typed, right after the name
+    };
     // One slash command: what is typed, what follows it (an example where
     // it helps), the help and the handler, all in one row of commands().
     struct Command {
-        std::string name;       // "/nick"
-        std::string arguments;  // "NAME", or empty
-        std::string help;       // one or more lines, without the last line break
+        std::string name;  // "/nick"
+        Takes takes;
+        std::string example;  // what /help shows after the name: "NAME"; empty when it takes nothing
+        std::string help;     // one or more lines, without the last line break
         void (ChatSession::*handler)(const std::string& argument);
     };
     // Every slash command, in the order /help lists them.
     static const std::vector<Command>& commands();
 
 private:
+    void sendCollected(const std::string& text, stats::ReplyCollector& collector) override;
+    void showModuleReply(const std::string& text) override;
     void sendMessage(const std::string& text, bool echo);
+    // A typed chat message: sent, and explained when it gets no reply.
+    void say(const std::string& message);
     // Why a message got no reply, when it looks like a dice command.
     void explainSilence(const std::string& message);
     void handleCommand(const std::string& line);
@@ -82,6 +90,7 @@ private:
     void toPrivate(const std::string& argument);
     void toServer(const std::string& argument);
     void stats(const std::string& argument);
+    void sendSlashed(const std::string& text);
     void setTarget(TargetMode target);
     void setSender(const std::string& name);
     std::string nameOf(std::uint16_t id) const;
@@ -90,14 +99,6 @@ private:
     void notice(const std::string& text);
     // A reply the module sent: shown, or collected while statistics run.
     void deliver(const std::string& where, const std::string& who, const std::string& text);
-    int terminalWidth() const;
-    // Whether Ctrl-C asks a statistics run to stop.
-    bool interrupted() const;
-    // Sends the request's command until it has its rolls or Ctrl-C stops
-    // it, collecting the replies: the rolls made, or -1 (explained) when
-    // the module did not answer each with one dice reply.
-    long sendForStats(const stats::StatsRequest& request, stats::ReplyCollector& collector);
-    void explainNotRolled(const stats::StatsRequest& request, const stats::ReplyCollector& collector, long rolled);
 
     const host::PluginExports& module_;
     std::FILE* out_;
@@ -107,6 +108,7 @@ private:
     std::uint16_t senderId_ = kOwnId;
     std::map<std::string, std::uint16_t> ids_{{"you", kOwnId}};
     bool quit_ = false;
+    bool echo_ = false;  // whether the line being handled is shown by the session (the reader did not show it)
     InterruptWatch* interrupts_;
     TracePause* tracePause_;
     std::string moduleName_;  // as the module calls itself, for "(via NAME)"

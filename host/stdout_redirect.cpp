@@ -11,19 +11,21 @@ namespace {
 
 constexpr int kStandardOutput = 1;
 
-// A stream that is not a terminal collects what is written in a buffer of
-// its own: the module's trace thrown away then costs what a trace file
-// costs. Whether it is a terminal is asked of the system, not of the C
-// runtime: Windows' runtime takes the null device for a character device
-// and would write to it byte by byte.
-void bufferUnlessTerminal(std::FILE* stream) {
-    constexpr std::size_t kBuffer = 64 * 1024;
-    if (!isTerminal(stream)) {
-        std::setvbuf(stream, nullptr, _IOFBF, kBuffer);
+}  // namespace
+
+void bufferStandardOutputFor(int destination) {
+    if (isTerminalDescriptor(destination)) {
+        // Line by line, as a terminal shows a program's output.
+        std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    } else {
+        // The module's trace kept in a file or thrown away then costs what
+        // a file write costs. Whether it is a terminal is asked of the
+        // system, not of the C runtime: Windows' runtime takes the null
+        // device for a character device and would write to it byte by byte.
+        constexpr std::size_t kBuffer = 64 * 1024;
+        std::setvbuf(stdout, nullptr, _IOFBF, kBuffer);
     }
 }
-
-}  // namespace
 
 std::unique_ptr<StdoutRedirect> StdoutRedirect::toFile(const std::string& path, std::string& error) {
     const int target = openForWriting(path);
@@ -47,10 +49,8 @@ std::unique_ptr<StdoutRedirect> StdoutRedirect::toDescriptor(int target, const s
     }
     closeDescriptor(target);
     // The module shares this process's standard output; its lines reach the
-    // file byte for byte, and a file or the null device is written a buffer
-    // at a time.
+    // file byte for byte.
     useBinaryMode(stdout);
-    bufferUnlessTerminal(stdout);
     return std::unique_ptr<StdoutRedirect>(new StdoutRedirect(saved));
 }
 

@@ -10,6 +10,13 @@
 
 namespace talorvex::host {
 
+// How standard output is buffered, for the file or terminal open at
+// destination that it will be sent to: a terminal a line at a time, anything
+// else a large buffer at a time. The C library allows this only before
+// anything is written to standard output, so a program decides it once, at
+// start-up; a redirect keeps the buffering as it finds it.
+void bufferStandardOutputFor(int destination);
+
 class StdoutRedirect {
 public:
     // Standard output goes to the file at path, created or emptied, until

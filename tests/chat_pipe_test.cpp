@@ -82,7 +82,8 @@ TEST(ChatPipeTest, AScriptedSessionInRawMode) {
     const std::string tracePath = ownTempFile("trace.txt");
     const ChatRun run =
         runChat("--raw --module " + quoted(TALORVEX_MODULE_PATH) + " --trace " + quoted(tracePath),
-                "(1d1+2)\n/private\n(2d1)\n/nick alice\n/server\n(1d1)(1d1)\n/bogus\nhello\n/quit\n(1d1)\n");
+                "(1d1+2)\n/private\n/server now\n(2d1)\n/nick alice\n/server\n(1d1)(1d1)\n/bogus\n/quit now\nhello\n"
+                "/quit\n(1d1)\n");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(talorvex::testing::holdsInOrder(
         run.output, {
@@ -90,10 +91,13 @@ TEST(ChatPipeTest, AScriptedSessionInRawMode) {
                         "[private] you -> you (via Talorvex): This is your private dice rolling area.\n",
                         "[channel] you: (1d1+2)\n",
                         "[channel] you (via Talorvex): [B]{1D1}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR]] = 1 + 2 = 3\n",
+                        // A command that takes nothing refuses what it was given.
+                        "-- /server takes nothing after it; type /server alone\n",
                         "[private] you -> you (via Talorvex): [B]{2D1}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR], "
                         "[COLOR=#ff0000][B]1[/B][/COLOR]] = 2\n",
                         "[server] alice: (1d1)(1d1)\n",
                         "-- unknown command /bogus; /help lists the commands\n",
+                        "-- /quit takes nothing after it; type /quit alone\n",
                         "[server] alice: hello\n",
                     }));
     const std::string serverReply =

@@ -11,6 +11,7 @@ only when they pass does the whole suite run.
 """
 import argparse
 import collections
+import concurrent.futures
 import os
 import random
 import re
@@ -54,6 +55,7 @@ class Build:
         self.configured = False
         self.killers = collections.defaultdict(list)  # file -> tests that caught its mutants
         self.timeout = TIMEOUT_FLOOR
+        self.jobs = 1
 
     def configure(self):
         if self.configured:
@@ -210,9 +212,12 @@ def run_file(b, scratch, path, items, score, survivors, timing):
                     % (path, failed))
                 alone += group
                 break
-            for n, m in numbered.items():
-                judge_one(b, m, *described[id(m)], score, survivors, env={schema.VARIABLE: str(n)})
-                count += 1
+            # One build serves every mutant of the schema, so their suites
+            # can run side by side, one per core.
+            with concurrent.futures.ThreadPoolExecutor(max_workers=b.jobs) as pool:
+                list(pool.map(lambda nm: judge_one(b, nm[1], *described[id(nm[1])], score, survivors,
+                                                   env={schema.VARIABLE: str(nm[0])}), numbered.items()))
+            count += len(numbered)
             break
     with open(full, "wb") as f:
         f.write(original)
@@ -257,6 +262,8 @@ def main():
     p.add_argument("--without", action="append", default=[], metavar="PREFIX",
                    help="leave out files whose path starts with PREFIX (repeatable)")
     p.add_argument("--list", action="store_true", help="print the mutants without running them")
+    p.add_argument("--jobs", type=int, default=os.cpu_count() or 1, metavar="N",
+                   help="native suites run side by side (as many as there are cores unless given)")
     a = p.parse_args()
 
     # Stopped from outside, the scratch copy is still removed.
@@ -267,6 +274,9 @@ def main():
     try:
         copy_tree(root, scratch)
         builds = {n: Build(scratch, n) for n in ("native", "release-linux", "windows64")}
+        # The native suite is light enough to run side by side; the others
+        # start wine or whole ctest runs and keep one at a time.
+        builds["native"].jobs = max(1, a.jobs)
         native = builds["native"]
         native.configure()
         native_files = native.compiled_files()
