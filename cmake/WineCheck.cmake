@@ -20,14 +20,13 @@ function(talorvex_x86_32_emulated result)
 endfunction()
 
 # Sets the variable named by result to the reason why not, or to "" when it
-# can. The first run also makes the build's wine prefix, which under
-# emulation takes minutes.
-function(talorvex_check_wine result)
+# can; emulated is what talorvex_x86_32_emulated found. The first run also
+# makes the build's wine prefix, which under emulation takes minutes.
+function(talorvex_check_wine result emulated)
   if(NOT EXISTS "${TALORVEX_WINE_LOADER}")
     set(${result} "wine's loader ${TALORVEX_WINE_LOADER} is not installed (tools/deps.sh installs wine)" PARENT_SCOPE)
     return()
   endif()
-  talorvex_x86_32_emulated(emulated)
   if(emulated)
     set(limit 1200)
   else()

@@ -18,6 +18,7 @@
 #include "host/platform.h"
 #include "host/stdout_redirect.h"
 #include "own_temp_file.h"
+#include "recording_services.h"
 
 namespace talorvex::host {
 namespace {
@@ -96,31 +97,6 @@ private:
     std::vector<std::uint32_t> words_;
 };
 
-class CountingServices final : public ClientServices {
-public:
-    std::vector<std::string> calls;
-    void log(const std::string& message, int, const std::string&, std::uint64_t logId) override {
-        calls.push_back("log " + std::to_string(logId) + " " + message);
-    }
-    unsigned int sendPrivate(std::uint64_t connectionId, const std::string& text, std::uint16_t recipient) override {
-        calls.push_back("private " + std::to_string(connectionId) + " to " + std::to_string(recipient) + ": " + text);
-        return 0;
-    }
-    unsigned int sendChannel(std::uint64_t connectionId, const std::string& text, std::uint64_t channel) override {
-        calls.push_back("channel " + std::to_string(connectionId) + " " + std::to_string(channel) + ": " + text);
-        return 0;
-    }
-    unsigned int sendServer(std::uint64_t connectionId, const std::string& text) override {
-        calls.push_back("server " + std::to_string(connectionId) + ": " + text);
-        return 0;
-    }
-    unsigned int ownClientId(std::uint64_t connectionId, std::uint16_t& id) override {
-        calls.push_back("ownId " + std::to_string(connectionId));
-        id = 21;
-        return 0;
-    }
-};
-
 TEST(CallingConventionTest, EveryExportLeavesTheCallersStackAsItWas) {
     void* library = openLibrary(TALORVEX_MODULE_PATH);
     ASSERT_NE(library, nullptr) << lastLibraryError();
@@ -129,7 +105,7 @@ TEST(CallingConventionTest, EveryExportLeavesTheCallersStackAsItWas) {
     auto capture = StdoutRedirect::toFile(tracePath, error);
     ASSERT_TRUE(capture) << error;
 
-    CountingServices services;
+    testing::RecordingServices services;
     const HostFunctions table = makeClientTable(services);
     // Both halves of the connection's id matter: a word out of place shows.
     const std::uint64_t connection = 0x0000000500000003u;
@@ -179,11 +155,10 @@ TEST(CallingConventionTest, EveryExportLeavesTheCallersStackAsItWas) {
     // The calls did their work with the arguments where a client puts them.
     EXPECT_EQ(results[2], 7u) << "apiVersion";
     EXPECT_EQ(results[11], 0u) << "onTextMessageEvent";
-    const std::string id = std::to_string(connection);
-    const std::vector<std::string> expected{
-        "ownId " + id,
-        "private " + id + " to 21: This is your private dice rolling area.",
-        "channel " + id + " 5: [B]{1D1}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR]] = 1 + 2 = 3",
+    const std::vector<testing::ServiceCall> expected{
+        {"ownId", connection, "", 0},
+        {"private", connection, "This is your private dice rolling area.", testing::RecordingServices::kOwnId},
+        {"channel", connection, "[B]{1D1}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR]] = 1 + 2 = 3", 5},
     };
     EXPECT_EQ(services.calls, expected);
 }

@@ -185,6 +185,14 @@ void typeAnEditedLine(Terminal& terminal) {
     ASSERT_TRUE(terminal.waitFor("(via Talorvex): [B]{1D6}[/B] = [")) << terminal.screen();
 }
 
+// A /stats run too long to end by itself, stopped by Ctrl-C once it rolls.
+void stopALongStatsRun(Terminal& terminal) {
+    terminal.type("/stats (3d6) 10000000\r");
+    ASSERT_TRUE(terminal.waitForStoppableWork()) << terminal.screen();
+    terminal.type("\x03");
+    ASSERT_TRUE(terminal.waitFor("/stats stopped by Ctrl-C after ")) << terminal.screen();
+}
+
 TEST(ChatTerminalTest, EditedLinesHistoryAndCtrlC) {
     Terminal terminal;
     ASSERT_TRUE(terminal.started());
@@ -265,10 +273,8 @@ TEST(ChatTerminalTest, ColourOnControlsShownAndStatsStoppedByCtrlC) {
     ASSERT_TRUE(terminal.waitFor("\x1b[2m-- unknown command /bo^[[2jgus;")) << terminal.screen();
     ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
 
-    terminal.type("/stats (3d6) 10000000\r");
-    ASSERT_TRUE(terminal.waitFor("-- rolling (3d6): ")) << terminal.screen();
-    terminal.type("\x03");
-    ASSERT_TRUE(terminal.waitFor("/stats stopped by Ctrl-C after ")) << terminal.screen();
+    stopALongStatsRun(terminal);
+    EXPECT_NE(terminal.screen().find("-- rolling (3d6): "), std::string::npos) << terminal.screen();
     ASSERT_TRUE(terminal.waitFor("Verdict: ")) << terminal.screen();
     ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
     // The Ctrl-C stopped that run only: the next runs to its end.
@@ -373,10 +379,7 @@ TEST(ChatTerminalTest, ATranscriptThroughTeeKeepsEditingAndTee) {
     ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
     typeAnEditedLine(terminal);
     ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
-    terminal.type("/stats (3d6) 10000000\r");
-    ASSERT_TRUE(terminal.waitForStoppableWork()) << terminal.screen();
-    terminal.type("\x03");
-    ASSERT_TRUE(terminal.waitFor("/stats stopped by Ctrl-C after ")) << terminal.screen();
+    stopALongStatsRun(terminal);
     ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
     terminal.type("(1d4)\r");
     ASSERT_TRUE(terminal.waitFor("(via Talorvex): [B]{1D4}[/B] = [")) << terminal.screen();

@@ -12,61 +12,13 @@
 #include "host/stdout_redirect.h"
 #include "own_temp_file.h"
 #include "plugin/identity_text.h"
+#include "recording_services.h"
 
 namespace talorvex::host {
 namespace {
 
-struct Call {
-    std::string what;  // which host function, and for the log its level and label
-    std::uint64_t connectionId;
-    std::string text;
-    std::uint64_t addressee;
-    bool operator==(const Call&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Call& c) {
-    return out << "\n  " << c.what << "(" << c.connectionId << ", \"" << c.text << "\", " << c.addressee << ")";
-}
-
-// The host's side of the session: everything the module called, in order.
-// Like a client that prints to the module's standard output, it also writes
-// a line there for every call.
-class RecordingServices final : public ClientServices {
-public:
-    static constexpr std::uint16_t kOwnId = 21;
-    std::vector<Call> calls;
-    unsigned int sendResult = 0;
-    unsigned int ownIdResult = 0;
-
-    void log(const std::string& message, int level, const std::string& channel, std::uint64_t logId) override {
-        record({"log/" + std::to_string(level) + "/" + channel, logId, message, 0});
-    }
-    unsigned int sendPrivate(std::uint64_t connectionId, const std::string& text, std::uint16_t recipient) override {
-        record({"private", connectionId, text, recipient});
-        return sendResult;
-    }
-    unsigned int sendChannel(std::uint64_t connectionId, const std::string& text, std::uint64_t channel) override {
-        record({"channel", connectionId, text, channel});
-        return sendResult;
-    }
-    unsigned int sendServer(std::uint64_t connectionId, const std::string& text) override {
-        record({"server", connectionId, text, 0});
-        return sendResult;
-    }
-    unsigned int ownClientId(std::uint64_t connectionId, std::uint16_t& id) override {
-        record({"ownId", connectionId, "", 0});
-        if (ownIdResult == 0) {
-            id = kOwnId;
-        }
-        return ownIdResult;
-    }
-
-private:
-    void record(const Call& call) {
-        calls.push_back(call);
-        std::printf("host: %s\n", call.what.c_str());
-    }
-};
+using testing::RecordingServices;
+using Call = testing::ServiceCall;
 
 TEST(EndToEndTest, AHostSessionThroughTheExports) {
     std::string error;
@@ -180,7 +132,9 @@ TEST(EndToEndTest, AReleasedModuleAnswersAsTheBuiltOne) {
         }
         module.shutdown();
         capture->restore();
-        return Session{host.calls, testing::readFile(tracePath)};
+        Session session{host.calls, testing::readFile(tracePath)};
+        std::remove(tracePath.c_str());
+        return session;
     };
     const auto firstLine = [](const std::string& text) { return text.substr(0, text.find('\n')); };
     for (int attempt = 0; attempt < 5; ++attempt) {

@@ -101,7 +101,8 @@ class Build:
         log("    the %s suite takes %.0f s unmutated" % (self.name, took))
 
     def run_suite(self, only, timeout=None, env=None):
-        """(passed, first failing test). only: a gtest filter, native only;
+        """(passed, first failing test). only: the tests to run, by name
+        (the suite's own names natively, ctest's in the other builds);
         env: what to add to the environment."""
         timeout = timeout or self.timeout
         env = dict(os.environ, **(env or {}))
@@ -113,8 +114,10 @@ class Build:
                 r = sh(cmd, cwd=self.dir, timeout=timeout, env=env)
                 m = re.search(r"^\[  FAILED  \] (\S+)", r.stdout, re.M)
             else:
-                r = sh(["ctest", "--test-dir", self.dir, "--stop-on-failure", "--timeout", str(timeout)],
-                       timeout=timeout * 3, env=env)
+                cmd = ["ctest", "--test-dir", self.dir, "--stop-on-failure", "--timeout", str(timeout)]
+                if only:
+                    cmd += ["-R", "^(" + "|".join(name.replace(".", "\\.") for name in only.split(":")) + ")$"]
+                r = sh(cmd, timeout=timeout * 3, env=env)
                 m = re.search(r"^\s*\d+ - (\S+) \(", r.stdout, re.M)
         except subprocess.TimeoutExpired:
             return False, "a hang (the suite ran past %d s)" % timeout
@@ -126,14 +129,15 @@ class Build:
         """Runs the suite on the build as it stands: the name of the test that
         caught the mutant, or None."""
         first = self.killers.get(path)
-        if first and self.name == "native":
+        if first:
             ok, failed = self.run_suite(":".join(first), env=env)
             if not ok:
                 return failed
         ok, failed = self.run_suite(None, env=env)
         if ok:
             return None
-        if self.name == "native" and failed and "." in failed and failed not in self.killers[path]:
+        named = failed and not failed.startswith(("a hang", "the suite's exit status"))
+        if named and failed not in self.killers[path]:
             self.killers[path].append(failed)
         return failed
 
