@@ -35,6 +35,9 @@ concept TraceNumber = std::integral<Number> && !std::same_as<Number, char> && !s
 
 class TraceBuffer {
 public:
+    // What is written in one piece; a line that does not fit flushes first.
+    static constexpr std::size_t kCapacity = 8192;
+
     explicit TraceBuffer(std::FILE* out) noexcept : out_(out) {}
     ~TraceBuffer() { flush(); }
     TraceBuffer(const TraceBuffer&) = delete;
@@ -66,8 +69,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t kCapacity = 8192;
-
     template <std::size_t N>
     static constexpr std::size_t longestText(const char (&)[N]) noexcept {
         return N - 1;

@@ -10,6 +10,7 @@
 #include "plugin/greeting.h"
 #include "plugin/host_table.h"
 #include "plugin/identity.h"
+#include "plugin/start_up.h"
 #include "random/dice_random.h"
 
 namespace {
@@ -41,8 +42,8 @@ const char* ts3plugin_commandKeyword() { return talorvex::kPluginCommandKeyword;
 void ts3plugin_setFunctionPointers(const HostFunctions funcs) { g_hostFunctions = funcs; }
 
 int ts3plugin_init() {
-    const int testNumber = g_diceRandom.uniformInt(0, 99);
-    traceLine("RandomNumber Test: ", testNumber, "\n");
+    talorvex::TraceBuffer buffer(stdout);
+    talorvex::traceStartUpDraw(g_diceRandom, talorvex::Trace(buffer));
     return 0;
 }
 

@@ -19,8 +19,6 @@ public:
 
     explicit DiceRandom(std::uint32_t seedValue) noexcept { seed(seedValue); }
 
-    void seed(std::uint32_t seedValue) noexcept;
-
     std::uint32_t nextWord() noexcept {
         if (index_ >= static_cast<std::int32_t>(kStateSize)) {
             regenerate();
@@ -61,6 +59,7 @@ public:
 private:
     // A word as a double in [0, 1): exact, the word times 2^-32.
     static double unitOf(std::uint32_t word) noexcept { return static_cast<double>(word) * 0x1p-32; }
+    void seed(std::uint32_t seedValue) noexcept;
     // The standard MT19937 initialisation, before the warm-up.
     void seedState(std::uint32_t seedValue) noexcept;
     void regenerate() noexcept;

@@ -22,8 +22,18 @@ TEST(ChiSquareTest, PValuesMatchTheChiSquareTables) {
     struct Case {
         double statistic, degreesOfFreedom, pValue;
     };
-    const Case cases[] = {{3.841459, 1, 0.05},   {6.634897, 1, 0.01}, {18.307038, 10, 0.05},
-                          {37.566235, 20, 0.01}, {9.341818, 10, 0.5}, {0.0, 5, 1.0}};
+    const Case cases[] = {{3.841459, 1, 0.05},
+                          {6.634897, 1, 0.01},
+                          {18.307038, 10, 0.05},
+                          {37.566235, 20, 0.01},
+                          {9.341818, 10, 0.5},
+                          {0.0, 5, 1.0},
+                          // Far below the degrees of freedom: each method is
+                          // sound only on its own side of x = a + 1.
+                          {30.0, 100, 1.0},
+                          {100.0, 200, 1.0},
+                          // No degrees of freedom: nothing was tested.
+                          {5.0, 0, 1.0}};
     for (const Case& c : cases) {
         EXPECT_NEAR(chiSquarePValue(c.statistic, c.degreesOfFreedom), c.pValue, 1e-6)
             << c.statistic << " with " << c.degreesOfFreedom;
@@ -39,6 +49,11 @@ TEST(ChiSquareTest, SparseTailsAreMergedBeforeTesting) {
     const ChiSquare split = chiSquareTest({10, 20}, {15, 15}, 1);
     EXPECT_EQ(split.degreesOfFreedom, 1);
     EXPECT_DOUBLE_EQ(split.statistic, 25.0 / 15 + 25.0 / 15);
+    // Fewer than 5 expected in all: one bin, and nothing to test.
+    const ChiSquare sparse = chiSquareTest({1, 2}, {2, 1}, 1);
+    EXPECT_EQ(sparse.degreesOfFreedom, 0);
+    EXPECT_DOUBLE_EQ(sparse.statistic, 0.0);
+    EXPECT_EQ(sparse.pValue, 1.0);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // table of host functions and plays a short session through its exports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "host/stdout_redirect.h"
 #include "own_temp_file.h"
 #include "plugin/identity_text.h"
+#include "random/dice_random.h"
 #include "recording_services.h"
 
 namespace talorvex::host {
@@ -103,6 +106,31 @@ TEST(EndToEndTest, AHostSessionThroughTheExports) {
         << trace;
     EXPECT_NE(trace.find(">[B]{1D1}[/B] = [" + one + "] = 1<\nhost: ownId\nhost: log/1/Plugin\n"), std::string::npos)
         << trace;
+}
+
+// The generator is seeded from the clock as the module loads: the number
+// its start-up draws is one that a generator seeded with a second of the
+// load draws. (A wrong seed matches one load in a hundred by chance.)
+TEST(EndToEndTest, TheModuleIsSeededFromTheClockAtLoad) {
+    for (int load = 0; load < 3; ++load) {
+        const std::string tracePath = testing::ownTempFile("seed.txt");
+        std::string error;
+        const std::time_t before = std::time(nullptr);
+        const auto loaded = LoadedModule::open(TALORVEX_MODULE_PATH, error);
+        const std::time_t after = std::time(nullptr);
+        ASSERT_TRUE(loaded) << error;
+        auto capture = StdoutRedirect::toFile(tracePath, error);
+        ASSERT_TRUE(capture) << error;
+        loaded->exports().init();
+        capture->restore();
+        std::vector<std::string> drawn;
+        for (std::time_t second = before; second <= after; ++second) {
+            DiceRandom seeded(static_cast<std::uint32_t>(second));
+            drawn.push_back("RandomNumber Test: " + std::to_string(seeded.uniformInt(0, 99)) + "\n");
+        }
+        const std::string traced = testing::readFile(tracePath);
+        EXPECT_NE(std::find(drawn.begin(), drawn.end(), traced), drawn.end()) << traced;
+    }
 }
 
 // A module of the release (tools/check names it in TALORVEX_MODULE_UNDER_TEST)

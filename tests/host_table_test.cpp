@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "trace_capture.h"
@@ -45,24 +47,46 @@ TEST(TableHostTest, LogsAtLevelOneUnderPluginAndSendsWithoutReturnCode) {
     EXPECT_EQ(host.sendChannelText(1, "x", 2), 0u);
 }
 
-// What the module had traced by the time the host's log entry was called.
+// What the module had traced when the host was last called, whichever entry.
 std::string g_tracedBeforeTheCall;
 testing::TraceCapture* g_capture = nullptr;
 
-extern "C" unsigned int peekAtTheTrace(const char*, int, const char*, std::uint64_t) {
+unsigned int peekAtTheTrace() {
     g_tracedBeforeTheCall = g_capture->streamText();
     return 0;
 }
+extern "C" unsigned int peekLog(const char*, int, const char*, std::uint64_t) { return peekAtTheTrace(); }
+extern "C" unsigned int peekPrivate(std::uint64_t, const char*, std::uint16_t, const char*) { return peekAtTheTrace(); }
+extern "C" unsigned int peekChannel(std::uint64_t, const char*, std::uint64_t, const char*) { return peekAtTheTrace(); }
+extern "C" unsigned int peekServer(std::uint64_t, const char*, const char*) { return peekAtTheTrace(); }
+extern "C" unsigned int peekOwnId(std::uint64_t, std::uint16_t*) { return peekAtTheTrace(); }
 
 TEST(TableHostTest, TheTraceReachesItsStreamBeforeEveryCallIntoTheHost) {
     HostFunctions table{};
-    table.hostLog = peekAtTheTrace;
+    table.hostLog = peekLog;
+    table.hostSendPrivateText = peekPrivate;
+    table.hostSendChannelText = peekChannel;
+    table.hostSendServerText = peekServer;
+    table.hostGetOwnClientId = peekOwnId;
     testing::TraceCapture capture;
     g_capture = &capture;
     TableHost host(table, capture.trace());
-    capture.trace().write("first line\n");
-    host.log("x", 1);
-    EXPECT_EQ(g_tracedBeforeTheCall, "first line\n");
+    ClientId id = 0;
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"log", [&] { host.log("x", 1); }},
+        {"sendPrivateText", [&] { host.sendPrivateText(1, "x", 2); }},
+        {"sendChannelText", [&] { host.sendChannelText(1, "x", 2); }},
+        {"sendServerText", [&] { host.sendServerText(1, "x"); }},
+        {"getOwnClientId", [&] { host.getOwnClientId(1, &id); }},
+    };
+    std::string traced;
+    for (const auto& [name, call] : calls) {
+        const std::string line = std::string("before ") + name + "\n";
+        capture.trace().write(std::string_view(line));
+        traced += line;
+        call();
+        EXPECT_EQ(g_tracedBeforeTheCall, traced) << name;
+    }
     g_capture = nullptr;
 }
 

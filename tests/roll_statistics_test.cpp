@@ -73,7 +73,26 @@ TEST(RollStatisticsTest, TheVerdictWeighsFacesAndTotalsAtOnePercent) {
     for (int i = 0; i < 600; ++i) {
         twins.push_back({i % 6 + 1, i % 6 + 1});
     }
+    // Just past the work the exact chances of the totals may cost (10^8
+    // steps): many dice of few sides, where each term of the cost counts.
+    const auto manyDice = [](std::int64_t count, std::int64_t sides) {
+        std::vector<std::vector<std::int64_t>> replies(10);
+        for (auto& faces : replies) {
+            for (std::int64_t die = 0; die < count; ++die) {
+                faces.push_back(die % sides + 1);
+            }
+        }
+        return replies;
+    };
     const Case cases[] = {
+        {"14141d2: too much work",
+         2,
+         manyDice(14141, 2),
+         {"Totals: 14142 possible totals, too many to work out their exact chances; not tested.\n"}},
+        {"10000d3: too much work",
+         3,
+         manyDice(10000, 3),
+         {"Totals: 20001 possible totals, too many to work out their exact chances; not tested.\n"}},
         {"p between 1% and 5%",
          6,
          borderline,

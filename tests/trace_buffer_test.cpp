@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "dice/trace.h"
+
+namespace talorvex {
+namespace {
+
+// The buffer filled to a few bytes short of its end, then a line that just
+// fits or just does not: every byte reaches the stream in order, and none
+// lands in the memory after the buffer.
+TEST(TraceBufferTest, ALineAtTheBuffersEndStaysInsideIt) {
+    struct Guarded {
+        explicit Guarded(std::FILE* stream) : buffer(stream) {}
+        TraceBuffer buffer;
+        unsigned char after[64]{};
+    };
+    for (std::size_t room = 0; room <= 8; ++room) {
+        std::FILE* stream = std::tmpfile();
+        ASSERT_NE(stream, nullptr);
+        auto guarded = std::make_unique<Guarded>(stream);
+        std::fill(std::begin(guarded->after), std::end(guarded->after), 0x55);
+        const std::string fill(TraceBuffer::kCapacity - room, 'f');
+        guarded->buffer.write(std::string_view(fill));
+        guarded->buffer.write("abcd");
+        guarded->buffer.flush();
+        EXPECT_EQ(std::count(std::begin(guarded->after), std::end(guarded->after), 0x55), 64) << room;
+
+        std::rewind(stream);
+        std::string written(TraceBuffer::kCapacity + 16, '\0');
+        written.resize(std::fread(written.data(), 1, written.size(), stream));
+        EXPECT_EQ(written, fill + "abcd") << room;
+        std::fclose(stream);
+    }
+}
+
+}  // namespace
+}  // namespace talorvex
