@@ -47,28 +47,74 @@ int main() {
         allHold &= check(waited >= milliseconds(1290), "a wait of 1.3 s ended early");
         allHold &= check(waited < milliseconds(30000), "a wait of 1.3 s lasted past 30 s");
     }
-    // The same wait as the C++ runtime asks for it, which would otherwise
-    // hide a deadline that comes early by waiting again: it ends at the
-    // steady clock's deadline, seconds and part of one, and says so.
+    // The same waits as the C++ runtime asks for them, which would otherwise
+    // hide a deadline that comes early by waiting again. Each begins where
+    // its clock's fraction of a second makes the deadline's nanoseconds wrap
+    // past a second or not, and ends at its deadline and says so. (1 s less
+    // 1 ms carries a second on the system clock almost always.)
     {
+        struct Case {
+            const char* what;
+            clockid_t clock;
+            long long wait;  // nanoseconds from the start; below 0, a deadline already past
+            long phase;      // the nanoseconds of phaseClock at the start, or -1 for any
+            clockid_t phaseClock;
+            milliseconds least, most;
+        };
+        const Case cases[] = {
+            {"1.3 s, no wrap", CLOCK_MONOTONIC, 1300000000LL, 100000000L, CLOCK_MONOTONIC, milliseconds(1290),
+             milliseconds(30000)},
+            {"0.2 s, wrapping", CLOCK_MONOTONIC, 200000000LL, 900000000L, CLOCK_MONOTONIC, milliseconds(190),
+             milliseconds(1500)},
+            {"1 s less 1 ms", CLOCK_MONOTONIC, 999000000LL, -1, CLOCK_MONOTONIC, milliseconds(989),
+             milliseconds(30000)},
+            {"0.1 s on the system clock", CLOCK_REALTIME, 100000000LL, -1, CLOCK_REALTIME, milliseconds(90),
+             milliseconds(30000)},
+            // Half a second past, early in a second of the system clock: the time
+            // left is none, not half a second before the system clock's now.
+            {"a deadline 0.5 s past", CLOCK_MONOTONIC, -500000000LL, 100000000L, CLOCK_REALTIME, milliseconds(0),
+             milliseconds(30000)},
+        };
+        for (const Case& c : cases) {
+            pthread_mutex_t plainMutex = PTHREAD_MUTEX_INITIALIZER;
+            pthread_cond_t plainCondition = PTHREAD_COND_INITIALIZER;
+            timespec phase{};
+            clock_gettime(c.phaseClock, &phase);
+            while (c.phase >= 0 && (phase.tv_nsec < c.phase || phase.tv_nsec >= c.phase + 20000000L)) {
+                std::this_thread::sleep_for(milliseconds(1));
+                clock_gettime(c.phaseClock, &phase);
+            }
+            timespec deadline{};
+            clock_gettime(c.clock, &deadline);
+            const auto start = Clock::now();
+            long long nanoseconds = deadline.tv_nsec + c.wait;
+            deadline.tv_sec += static_cast<time_t>(nanoseconds / 1000000000LL);
+            nanoseconds %= 1000000000LL;
+            if (nanoseconds < 0) {
+                deadline.tv_sec -= 1;
+                nanoseconds += 1000000000LL;
+            }
+            deadline.tv_nsec = static_cast<long>(nanoseconds);
+            pthread_mutex_lock(&plainMutex);
+            const int result = pthread_cond_clockwait(&plainCondition, &plainMutex, c.clock, &deadline);
+            pthread_mutex_unlock(&plainMutex);
+            const auto waited = Clock::now() - start;
+            if (!check(result == ETIMEDOUT && waited >= c.least && waited < c.most,
+                       "a clock wait nobody ended did not time out at its deadline")) {
+                std::fprintf(stderr, "  %s: result %d after %lld ms\n", c.what, result,
+                             static_cast<long long>(std::chrono::duration_cast<milliseconds>(waited).count()));
+                allHold = false;
+            }
+        }
+        // A clock that does not exist is refused, as glibc refuses it.
         pthread_mutex_t plainMutex = PTHREAD_MUTEX_INITIALIZER;
         pthread_cond_t plainCondition = PTHREAD_COND_INITIALIZER;
-        timespec deadline{};
-        clock_gettime(CLOCK_MONOTONIC, &deadline);
-        const auto start = Clock::now();
-        deadline.tv_sec += 1;
-        deadline.tv_nsec += 300000000L;
-        if (deadline.tv_nsec >= 1000000000L) {
-            deadline.tv_sec += 1;
-            deadline.tv_nsec -= 1000000000L;
-        }
+        const timespec deadline{};
         pthread_mutex_lock(&plainMutex);
-        const int result = pthread_cond_clockwait(&plainCondition, &plainMutex, CLOCK_MONOTONIC, &deadline);
+        const int result =
+            pthread_cond_clockwait(&plainCondition, &plainMutex, static_cast<clockid_t>(12345), &deadline);
         pthread_mutex_unlock(&plainMutex);
-        const auto waited = Clock::now() - start;
-        allHold &= check(result == ETIMEDOUT, "a steady-clock wait nobody ended did not time out");
-        allHold &= check(waited >= milliseconds(1290), "a steady-clock wait of 1.3 s ended early");
-        allHold &= check(waited < milliseconds(30000), "a steady-clock wait of 1.3 s lasted past 30 s");
+        allHold &= check(result == EINVAL, "a wait on a clock that does not exist was not refused");
     }
     // A wait of a minute ended by another thread after 100 ms.
     {
