@@ -11,6 +11,7 @@ literals are never touched. What is generated, per node:
   dropped      a call, an assignment, a return that is not the last
                statement of its function, a break or a continue
   swapped      two neighbouring arguments of a call when their types match
+               (not those of std::max and std::min)
   returned     a return value replaced (a bool negated, an integer 0 or 1,
                a pointer nullptr)
 Left alone, because no input can tell them apart or they do not build:
@@ -32,6 +33,8 @@ for lib in ("/usr/lib/llvm-14/lib/libclang-14.so.1", "/usr/lib/llvm-14/lib/libcl
 K = ci.CursorKind
 
 RELATIONAL = {"<": ["<="], "<=": ["<"], ">": [">="], ">=": [">"], "==": ["!="], "!=": ["=="]}
+# Calls whose two arguments may be given in either order.
+COMMUTATIVE = {"max", "min"}
 ARITHMETIC = {
     "+": ["-"], "-": ["+"], "*": ["/"], "/": ["*"], "%": ["*"],
     "&&": ["||"], "||": ["&&"], "&": ["|"], "|": ["&"], "^": ["|"],
@@ -277,7 +280,7 @@ class Generator:
 
     def _swap(self, c, rel):
         call = self._slice(rel, c)
-        if call is None:
+        if call is None or self._commutative(c):
             return
         args = list(c.get_arguments())
         for a, b in zip(args, args[1:]):
@@ -291,6 +294,15 @@ class Generator:
                 continue
             between = self._text(rel, (sa[1], sb[0]))
             self._add(rel, sa[0], sb[1], tb + between + ta, "swapped", (call[0], call[1], "expr"))
+
+    @staticmethod
+    def _commutative(c):
+        """std::max and std::min of two values: their order tells nothing."""
+        callee = c.referenced
+        if callee is None or callee.spelling not in COMMUTATIVE:
+            return False
+        parent = callee.semantic_parent
+        return parent is not None and parent.spelling == "std"
 
     def _returned(self, c, rel):
         children = list(c.get_children())
