@@ -33,5 +33,30 @@ TEST(DisplayTest, EachLineAsTextAndRendered) {
     }
 }
 
+// Lines longer than the terminal is wide break at the last space that fits
+// (the last column left free) and go on indented by two; a word too long
+// for the row, or a break that would fall inside a line's own indent, is
+// left for the terminal to cut. Narrow widths are taken as 20 columns.
+TEST(DisplayTest, LongLinesBreakBetweenWords) {
+    const std::string tooLong(30, 'x');
+    struct Case {
+        std::string text;
+        int width;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"fits\n\nexactly twenty chars\n", 21, "fits\n\nexactly twenty chars\n"},
+        {"one two three four five six seven\n", 21, "one two three four\n  five six seven\n"},
+        {"  x 1234567890 1234567890 1234567890\n", 21, "  x 1234567890\n  1234567890\n  1234567890\n"},
+        {"12345 12345 12345 12345", 5, "12345 12345 12345\n  12345"},
+        {"12345 12345 12345 12", 5, "12345 12345 12345 12"},
+        {"          abcdefghijklmnopqrstuvwxyz\n", 21, "          abcdefghijklmnopqrstuvwxyz\n"},
+        {"ab " + tooLong + "\nend\n", 21, "ab\n  " + tooLong + "\nend\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(wrappedToWidth(c.text, c.width), c.expected) << c.text << " at " << c.width;
+    }
+}
+
 }  // namespace
 }  // namespace talorvex::chat
