@@ -15,6 +15,7 @@ import concurrent.futures
 import os
 import random
 import re
+import resource
 import shutil
 import signal
 import subprocess
@@ -29,6 +30,9 @@ import schema  # noqa: E402
 
 FOLDERS = ["random", "dice", "plugin", "host", "stats", "chat", "cmake"]
 TIMEOUT_FLOOR = 120
+# The native suite and what it starts need far less; a mutant that
+# allocates without end stops here instead of taking the machine's memory.
+NATIVE_MEMORY = 4 << 30
 
 
 def log(*args):
@@ -37,6 +41,30 @@ def log(*args):
 
 def sh(cmd, **kw):
     return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, **kw)
+
+
+def contained(cmd, timeout, memory=None, **kw):
+    """Runs a suite in a process group of its own, optionally under a limit
+    of address space: a mutant that hangs or grows without end is stopped,
+    and with it whatever it started (a terminal host a test left running).
+    The suite's output goes to a file, so that what it leaves running cannot
+    hold the run open."""
+    def limit():
+        if memory:
+            resource.setrlimit(resource.RLIMIT_AS, (memory, memory))
+    with tempfile.TemporaryFile("w+") as output:
+        p = subprocess.Popen(cmd, stdout=output, stderr=subprocess.STDOUT, text=True, start_new_session=True,
+                             preexec_fn=limit, **kw)
+        try:
+            p.wait(timeout=timeout)
+        finally:
+            try:
+                os.killpg(p.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            p.wait()
+        output.seek(0)
+        return subprocess.CompletedProcess(cmd, p.returncode, output.read())
 
 
 def copy_tree(root, scratch):
@@ -111,13 +139,13 @@ class Build:
                 cmd = ["tests/talorvex_tests", "--gtest_fail_fast", "--gtest_brief=1"]
                 if only:
                     cmd.append("--gtest_filter=" + only)
-                r = sh(cmd, cwd=self.dir, timeout=timeout, env=env)
+                r = contained(cmd, timeout, memory=NATIVE_MEMORY, cwd=self.dir, env=env)
                 m = re.search(r"^\[  FAILED  \] (\S+)", r.stdout, re.M)
             else:
                 cmd = ["ctest", "--test-dir", self.dir, "--stop-on-failure", "--timeout", str(timeout)]
                 if only:
                     cmd += ["-R", "^(" + "|".join(name.replace(".", "\\.") for name in only.split(":")) + ")$"]
-                r = sh(cmd, timeout=timeout * 3, env=env)
+                r = contained(cmd, timeout * 3, env=env)
                 m = re.search(r"^\s*\d+ - (\S+) \(", r.stdout, re.M)
         except subprocess.TimeoutExpired:
             return False, "a hang (the suite ran past %d s)" % timeout
