@@ -185,12 +185,17 @@ void typeAnEditedLine(Terminal& terminal) {
     ASSERT_TRUE(terminal.waitFor("(via Talorvex): [B]{1D6}[/B] = [")) << terminal.screen();
 }
 
-// A /stats run too long to end by itself, stopped by Ctrl-C once it rolls.
-void stopALongStatsRun(Terminal& terminal) {
+// A /stats run too long to end by itself, typed at the prompt: once it is
+// under way, Ctrl-C stops it (perhaps before its first roll) and the prompt
+// comes back.
+void startALongStatsRun(Terminal& terminal) {
     terminal.type("/stats (3d6) 10000000\r");
     ASSERT_TRUE(terminal.waitForStoppableWork()) << terminal.screen();
+}
+void stopTheStatsRunByCtrlC(Terminal& terminal) {
     terminal.type("\x03");
     ASSERT_TRUE(terminal.waitFor("/stats stopped by Ctrl-C after ")) << terminal.screen();
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
 }
 
 TEST(ChatTerminalTest, EditedLinesHistoryAndCtrlC) {
@@ -273,8 +278,11 @@ TEST(ChatTerminalTest, ColourOnControlsShownAndStatsStoppedByCtrlC) {
     ASSERT_TRUE(terminal.waitFor("\x1b[2m-- unknown command /bo^[[2jgus;")) << terminal.screen();
     ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
 
-    stopALongStatsRun(terminal);
-    EXPECT_NE(terminal.screen().find("-- rolling (3d6): "), std::string::npos) << terminal.screen();
+    // Once the progress line shows, a roll has been made: there is a report.
+    terminal.type("/stats (3d6) 10000000\r");
+    ASSERT_TRUE(terminal.waitFor("-- rolling (3d6): ")) << terminal.screen();
+    terminal.type("\x03");
+    ASSERT_TRUE(terminal.waitFor("/stats stopped by Ctrl-C after ")) << terminal.screen();
     ASSERT_TRUE(terminal.waitFor("Verdict: ")) << terminal.screen();
     ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
     // The Ctrl-C stopped that run only: the next runs to its end.
@@ -340,13 +348,10 @@ TEST(ChatTerminalTest, CtrlZStopsAndFgResumes) {
     EXPECT_NE(terminal.screen().find(std::string(kPrompt) + "(1d6) half more"), std::string::npos) << terminal.screen();
 
     ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
-    terminal.type("/stats (3d6) 10000000\r");
-    ASSERT_TRUE(terminal.waitForStoppableWork()) << terminal.screen();
+    startALongStatsRun(terminal);
     stopsWithTheTerminalRestored();
     ASSERT_TRUE(terminal.waitForStoppableWork()) << terminal.screen();
-    terminal.type("\x03");
-    ASSERT_TRUE(terminal.waitFor("/stats stopped by Ctrl-C after ")) << terminal.screen();
-    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    stopTheStatsRunByCtrlC(terminal);
     terminal.type("\x04");
     EXPECT_TRUE(terminal.waitFor("ended: 0")) << terminal.screen();
 }
@@ -379,8 +384,8 @@ TEST(ChatTerminalTest, ATranscriptThroughTeeKeepsEditingAndTee) {
     ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
     typeAnEditedLine(terminal);
     ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
-    stopALongStatsRun(terminal);
-    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    startALongStatsRun(terminal);
+    stopTheStatsRunByCtrlC(terminal);
     terminal.type("(1d4)\r");
     ASSERT_TRUE(terminal.waitFor("(via Talorvex): [B]{1D4}[/B] = [")) << terminal.screen();
     ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
