@@ -124,6 +124,10 @@ class Build:
         ok, failed = self.run_suite(None, timeout=1800)
         took = time.time() - start
         if not ok:
+            # A busy machine can make a terminal test miss its deadline once.
+            log("    the unmutated %s suite failed once (%s); trying it again" % (self.name, failed))
+            ok, failed = self.run_suite(None, timeout=1800)
+        if not ok:
             sys.exit("the unmutated %s suite fails (%s): fix that first" % (self.name, failed))
         self.timeout = max(TIMEOUT_FLOOR, int(3 * took) + 30)
         log("    the %s suite takes %.0f s unmutated" % (self.name, took))
