@@ -50,6 +50,7 @@ TEST(DisplayTest, LongLinesBreakBetweenWords) {
         {"  x 1234567890 1234567890 1234567890\n", 21, "  x 1234567890\n  1234567890\n  1234567890\n"},
         {"12345 12345 12345 12345", 5, "12345 12345 12345\n  12345"},
         {"12345 12345 12345 12", 5, "12345 12345 12345 12"},
+        {"12345 12345 12345 123", 5, "12345 12345 12345\n  123"},
         {"          abcdefghijklmnopqrstuvwxyz\n", 21, "          abcdefghijklmnopqrstuvwxyz\n"},
         {"ab " + tooLong + "\nend\n", 21, "ab\n  " + tooLong + "\nend\n"},
     };
