@@ -11,7 +11,8 @@ literals are never touched. What is generated, per node:
   dropped      a call, an assignment, a return that is not the last
                statement of its function, a break or a continue
   swapped      two neighbouring arguments of a call when their types match
-               (not those of std::max and std::min)
+               (not those of std::max and std::min, nor the two sides
+               of an assignment spelled as an operator call)
   returned     a return value replaced (a bool negated, an integer 0 or 1,
                a pointer nullptr)
 Left alone, because no input can tell them apart or they do not build:
@@ -35,6 +36,7 @@ K = ci.CursorKind
 RELATIONAL = {"<": ["<="], "<=": ["<"], ">": [">="], ">=": [">"], "==": ["!="], "!=": ["=="]}
 # Calls whose two arguments may be given in either order.
 COMMUTATIVE = {"max", "min"}
+ASSIGNMENTS = {"operator" + op + "=" for op in ("", "+", "-", "*", "/", "%", "&", "|", "^", "<<", ">>")}
 ARITHMETIC = {
     "+": ["-"], "-": ["+"], "*": ["/"], "/": ["*"], "%": ["*"],
     "&&": ["||"], "||": ["&&"], "&": ["|"], "|": ["&"], "^": ["|"],
@@ -297,9 +299,15 @@ class Generator:
 
     @staticmethod
     def _commutative(c):
-        """std::max and std::min of two values: their order tells nothing."""
+        """std::max and std::min of two values: their order tells nothing. An
+        assignment spelled as an operator call is no call to swap: its
+        target would become a temporary."""
         callee = c.referenced
-        if callee is None or callee.spelling not in COMMUTATIVE:
+        if callee is None:
+            return False
+        if callee.spelling in ASSIGNMENTS:
+            return True
+        if callee.spelling not in COMMUTATIVE:
             return False
         parent = callee.semantic_parent
         return parent is not None and parent.spelling == "std"
