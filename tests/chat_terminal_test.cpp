@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "holds_in_order.h"
 #include "own_temp_file.h"
 
 namespace {
@@ -198,8 +199,9 @@ void stopTheStatsRunByCtrlC(Terminal& terminal) {
     ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
 }
 
+// Standard error goes elsewhere: the line is still edited on the terminal.
 TEST(ChatTerminalTest, EditedLinesHistoryAndCtrlC) {
-    Terminal terminal;
+    Terminal terminal({"--raw"}, "exec CHAT 2>/dev/null");
     ASSERT_TRUE(terminal.started());
     ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
 
@@ -220,6 +222,17 @@ TEST(ChatTerminalTest, EditedLinesHistoryAndCtrlC) {
     terminal.type("(1d4)\r");
     ASSERT_TRUE(terminal.waitFor("(via Talorvex): [B]{1D4}[/B] = [")) << terminal.screen();
     EXPECT_EQ(terminal.screen().find("{2D"), std::string::npos) << terminal.screen();
+
+    // A line sent twice in a row is kept once: Up, Up reaches the line before.
+    for (const char* line : {"(1d2)\r", "(1d3)\r", "(1d3)\r"}) {
+        ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+        terminal.type(line);
+    }
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    terminal.type(kUp);
+    terminal.type(kUp);
+    terminal.type("\r");
+    ASSERT_TRUE(terminal.waitFor("(via Talorvex): [B]{1D2}[/B] = [")) << terminal.screen();
 
     // Ctrl-D leaves, with the cursor on a line of its own.
     ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
@@ -404,6 +417,22 @@ TEST(ChatTerminalTest, ATranscriptThroughTeeKeepsEditingAndTee) {
          at = terminal.screen().find("[channel] you: ", at + 1)) {
         EXPECT_TRUE(at == 0 || terminal.screen()[at - 1] == '\n') << terminal.screen().substr(at - 20, 60);
     }
+}
+
+// Typed at a terminal that is not the host's own, with the transcript and
+// errors in a file: no line editor can take the terminal, and the lines are
+// read as they come, each after a prompt.
+TEST(ChatTerminalTest, WithoutATerminalOfItsOwnLinesAreReadAfterAPrompt) {
+    const std::string logPath = ownTempFile("no-terminal-log.txt");
+    Terminal terminal({"--raw"}, "setsid -w CHAT >'" + logPath + "' 2>&1; echo \"ended: $?\"");
+    ASSERT_TRUE(terminal.started());
+    terminal.type("(1d1)\r");
+    terminal.type("\x04");
+    ASSERT_TRUE(terminal.waitFor("ended: 0")) << terminal.screen();
+    EXPECT_TRUE(talorvex::testing::holdsInOrder(
+        readFile(logPath), {std::string(kPrompt), "[channel] you: (1d1)\n", "[channel] you (via Talorvex): [B]{1D1}",
+                            std::string(kPrompt)}))
+        << readFile(logPath);
 }
 
 // Asked to end during /stats, while Ctrl-C is read as a key: the terminal
