@@ -222,6 +222,8 @@ TEST(ChatTerminalTest, EditedLinesHistoryAndCtrlC) {
     terminal.type("(1d4)\r");
     ASSERT_TRUE(terminal.waitFor("(via Talorvex): [B]{1D4}[/B] = [")) << terminal.screen();
     EXPECT_EQ(terminal.screen().find("{2D"), std::string::npos) << terminal.screen();
+    // The editor has shown the typed line; the transcript does not repeat it.
+    EXPECT_EQ(terminal.screen().find("[channel] you: (1d4)"), std::string::npos) << terminal.screen();
 
     // A line sent twice in a row is kept once: Up, Up reaches the line before.
     for (const char* line : {"(1d2)\r", "(1d3)\r", "(1d3)\r"}) {
