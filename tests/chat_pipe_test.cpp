@@ -394,6 +394,11 @@ TEST(ChatPipeTest, StatisticsOfRollsThroughTheModule) {
     EXPECT_NE(option.output.find("Rolled (1d20) 500 times"), std::string::npos) << option.output;
     EXPECT_EQ(option.output.find("[channel] you: (1d6)"), std::string::npos) << "--stats leaves without reading input";
     EXPECT_EQ(runChat(module + " --stats " + quoted("(1d20)") + " none", "").status, 2);
+    // A command the module will not roll tells the shell so.
+    const ChatRun refused = runChat(module + " --stats " + quoted("(1001d6)") + " 5", "");
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_NE(refused.output.find("-- /stats: the module would not roll (1001d6)"), std::string::npos)
+        << refused.output;
 }
 
 }  // namespace

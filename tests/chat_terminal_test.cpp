@@ -225,8 +225,9 @@ TEST(ChatTerminalTest, EditedLinesHistoryAndCtrlC) {
     // The editor has shown the typed line; the transcript does not repeat it.
     EXPECT_EQ(terminal.screen().find("[channel] you: (1d4)"), std::string::npos) << terminal.screen();
 
-    // A line sent twice in a row is kept once: Up, Up reaches the line before.
-    for (const char* line : {"(1d2)\r", "(1d3)\r", "(1d3)\r"}) {
+    // A line sent twice in a row is kept once, and an empty line not at
+    // all: Up, Up reaches the line before. (Enter alone is no end of input.)
+    for (const char* line : {"(1d2)\r", "(1d3)\r", "(1d3)\r", "\r"}) {
         ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
         terminal.type(line);
     }
@@ -421,20 +422,37 @@ TEST(ChatTerminalTest, ATranscriptThroughTeeKeepsEditingAndTee) {
     }
 }
 
-// Typed at a terminal that is not the host's own, with the transcript and
-// errors in a file: no line editor can take the terminal, and the lines are
-// read as they come, each after a prompt.
-TEST(ChatTerminalTest, WithoutATerminalOfItsOwnLinesAreReadAfterAPrompt) {
-    const std::string logPath = ownTempFile("no-terminal-log.txt");
-    Terminal terminal({"--raw"}, "setsid -w CHAT >'" + logPath + "' 2>&1; echo \"ended: $?\"");
-    ASSERT_TRUE(terminal.started());
-    terminal.type("(1d1)\r");
-    terminal.type("\x04");
-    ASSERT_TRUE(terminal.waitFor("ended: 0")) << terminal.screen();
-    EXPECT_TRUE(talorvex::testing::holdsInOrder(
-        readFile(logPath), {std::string(kPrompt), "[channel] you: (1d1)\n", "[channel] you (via Talorvex): [B]{1D1}",
-                            std::string(kPrompt)}))
-        << readFile(logPath);
+// The transcript and errors in files while a person types: the line is
+// edited on the process's own terminal, or, where it has none, read as it
+// comes after a prompt; either way the transcript holds each typed line.
+TEST(ChatTerminalTest, ATranscriptInAFileStillHoldsTheTypedLines) {
+    struct Case {
+        const char* shell;  // how the host is started, its transcript going to LOG
+        bool prompted;      // whether the log holds prompts too
+    };
+    for (const Case& c : {Case{"CHAT >LOG 2>/dev/null", false}, Case{"setsid -w CHAT >LOG 2>&1", true}}) {
+        const std::string logPath = ownTempFile("transcript-log.txt");
+        std::string shell = c.shell;
+        shell.replace(shell.find("LOG"), 3, "'" + logPath + "'");
+        Terminal terminal({"--raw"}, shell + "; echo \"ended: $?\"");
+        ASSERT_TRUE(terminal.started());
+        if (!c.prompted) {
+            // Edited on the screen: Ctrl-D is read once the editor is back.
+            ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+        }
+        terminal.type("(1d1)\r");
+        if (!c.prompted) {
+            ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+        }
+        terminal.type("\x04");
+        ASSERT_TRUE(terminal.waitFor("ended: 0")) << terminal.screen();
+        const std::string log = readFile(logPath);
+        EXPECT_TRUE(
+            talorvex::testing::holdsInOrder(log, {"[channel] you: (1d1)\n", "[channel] you (via Talorvex): [B]{1D1}"}))
+            << c.shell << ":\n"
+            << log;
+        EXPECT_EQ(log.find(kPrompt) != std::string::npos, c.prompted) << c.shell << ":\n" << log;
+    }
 }
 
 // Asked to end during /stats, while Ctrl-C is read as a key: the terminal
