@@ -69,12 +69,7 @@ TraceDestination sendTraceTo(const std::string& path, std::string& error) {
 
 // What a --stats run tells the shell: 130 is a program stopped by Ctrl-C.
 int exitStatusOf(StatsOutcome outcome) {
-    switch (outcome) {
-    case StatsOutcome::Shown: return 0;
-    case StatsOutcome::NotRolled: return 1;
-    case StatsOutcome::Stopped: return 130;
-    }
-    return 1;
+    return outcome == StatsOutcome::Shown ? 0 : outcome == StatsOutcome::Stopped ? 130 : 1;
 }
 
 // What went wrong writing a stream, once flushed; empty if nothing.
