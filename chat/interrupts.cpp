@@ -13,9 +13,8 @@ constexpr auto kLookEvery = std::chrono::milliseconds(20);
 }  // namespace
 
 void InterruptWatch::arm() {
-    if (armed_) {
-        host::endStoppableWork();
-    }
+    // Armed again (the report after a stop): the work before ends first.
+    disarm();
     host::beginStoppableWork();
     armed_ = true;
     fired_ = false;
@@ -23,15 +22,12 @@ void InterruptWatch::arm() {
 }
 
 bool InterruptWatch::lookForCtrlC() {
-    if (fired_ || !armed_) {
-        return fired_;
+    if (armed_ && !fired_) {
+        if (const auto now = std::chrono::steady_clock::now(); now >= nextLook_) {
+            nextLook_ = now + kLookEvery;
+            fired_ = host::stopRequested();
+        }
     }
-    const auto now = std::chrono::steady_clock::now();
-    if (now < nextLook_) {
-        return false;
-    }
-    nextLook_ = now + kLookEvery;
-    fired_ = host::stopRequested();
     return fired_;
 }
 

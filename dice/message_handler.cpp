@@ -42,7 +42,7 @@ bool routeReply(const TextMessage& event, const std::string& reply, HostApi& hos
         if (host.sendServerText(event.connectionId, reply.c_str()) != 0) {
             host.log("Error requesting send text message to channel", event.connectionId);
         }
-        return true;
+        [[fallthrough]];
     default: return true;
     }
 }

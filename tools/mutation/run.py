@@ -344,8 +344,13 @@ def main():
                                                                                    m.text.count("\n")))]
         known = equivalents.load(os.path.join(scratch, equivalents.LIST))
         described = [(m, describe(m, gen.source(m.path))) for m in mutants]
-        equivalent = [(m, d) for m, d in described if (m.path,) + d in known]
-        todo = [(m, d) for m, d in described if (m.path,) + d not in known]
+        once = equivalents.lines_once(gen.source)
+
+        def listed(m, d):
+            return (m.path,) + d in known and d[0] in once(m.path)
+
+        equivalent = [(m, d) for m, d in described if listed(m, d)]
+        todo = [(m, d) for m, d in described if not listed(m, d)]
         if a.sample and a.sample < len(todo):
             todo = sorted(random.Random(a.seed).sample(todo, a.sample), key=lambda x: (x[0].path, x[0].start))
         log("=== %d mutants generated from the product code; %d chosen, %d of them known equivalent"
