@@ -26,6 +26,12 @@ TEST(ReplyReaderTest, ReadsEveryPartOfAReply) {
     ASSERT_TRUE(plain);
     EXPECT_FALSE(plain->hasModifier);
     EXPECT_EQ(plain->total, 17);
+
+    // Only the text given is read, though more digits follow it in memory.
+    const std::string_view longer = "[B]{1D20}[/B] = [17] = 175";
+    const auto cut = readReply(longer.substr(0, longer.size() - 1));
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->total, 17);
 }
 
 TEST(ReplyReaderTest, RejectsAnythingElse) {
