@@ -69,6 +69,8 @@ TEST(ChiSquareTest, SparseTailsAreMergedBeforeTesting) {
             EXPECT_EQ(test.pValue, 1.0) << c.what;
         }
     }
+    // Nothing to compare: no bin, and no statistic.
+    EXPECT_EQ(chiSquareTest({}, {}, 1).statistic, 0.0);
 }
 
 }  // namespace
