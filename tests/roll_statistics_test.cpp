@@ -228,8 +228,9 @@ TEST(RollStatisticsTest, TheVerdictWeighsFacesAndTotalsAtOnePercent) {
     for (int i = 0; i < 600; ++i) {
         twins.push_back({i % 6 + 1, i % 6 + 1});
     }
-    // Just past the work the exact chances of the totals may cost (10^8
-    // steps): many dice of few sides, where each term of the cost counts.
+    // Many dice rolled alike: around the work the exact chances of the totals
+    // may cost (10^8 steps), many dice of few sides, where each term of the
+    // cost counts.
     const auto manyDice = [](std::int64_t count, std::int64_t sides, std::size_t rolls = 10) {
         std::vector<std::vector<std::int64_t>> replies(rolls);
         for (auto& faces : replies) {
@@ -251,6 +252,7 @@ TEST(RollStatisticsTest, TheVerdictWeighsFacesAndTotalsAtOnePercent) {
          {"Totals: 14142 possible totals, too many to work out their exact chances; not tested.\n",
           "Verdict: at the 1% level, these rolls are unlikely from fair dice (only the faces could be tested) (fair "
           "dice end here in about one run in 100; roll again to see).\n"}},
+        // Exactly 10^8 steps: still worked out, and tested.
         {"640d487: the most work done", 487, manyDice(640, 487, 12), {"Chi-square for the totals: "}},
         {"2d6: only the totals",
          6,
