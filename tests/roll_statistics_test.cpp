@@ -300,7 +300,8 @@ TEST(RollStatisticsTest, NoVerdictWhenNothingCouldBeTested) {
         {3, 6, 10},
         {1, 6, 20},
         {1, 20, 50},
-        {1000, 2147483647, 100, "", "Faces: too many dice and sides to count each face; not tested.\n"},
+        {1000, 2147483647, 100, "Totals: too many possible totals to compare; not tested.\n",
+         "Faces: too many dice and sides to count each face; not tested.\n"},
         // Too few rolls: the chances of 1999 totals are not even worked out.
         {2, 1000, 5, "Totals: 1999 possible totals, too many to draw; too few rolls to test them.\n"},
         // Each face, and each total, that can still be counted.
@@ -312,7 +313,7 @@ TEST(RollStatisticsTest, NoVerdictWhenNothingCouldBeTested) {
         {1, 30, 5, "Totals of one die are its faces (above).\n", "\n    30  0 (-100.00%)"},
         {2, 31, 5, "Totals not tested: too few rolls to compare them with fair dice.\n",
          "  (31 faces a die: too many to list)\n"},
-        {79, 2, 9, "Totals: # rolled, | where fair dice put the bar's end\n"},
+        {79, 2, 9, "\n  158 "},
         {1, 100, 10, "Totals: 100 possible totals, too many to draw; one die's totals are its faces (above).\n"}};
     for (const Case& c : cases) {
         RollStatistics statistics;
@@ -369,30 +370,32 @@ TEST(RollStatisticsTest, LongLinesAreWhole) {
 // give, is refused and counts nowhere.
 TEST(RollStatisticsTest, RefusesRepliesToAnotherCommand) {
     RollStatistics statistics;
-    auto reply = readReply("[B]{1D6}[/B] = [3] = 3");
+    auto reply = readReply("[B]{2D6}[/B] = [3, 4] = 7");
     ASSERT_TRUE(reply);
     EXPECT_TRUE(statistics.add(*reply));
-    ReadReply twoFaces = replyOf(6, {3, 4});
-    twoFaces.count = 1;
-    ReadReply sumTooHigh = replyOf(6, {3});
-    sumTooHigh.sum = 7;
-    ReadReply sumTooLow = replyOf(6, {3});
-    sumTooLow.sum = 0;
+    ReadReply oneFace = replyOf(6, {3});
+    oneFace.count = 2;
+    const auto withSum = [](ReadReply changed, std::int64_t sum) {
+        changed.sum = changed.total = sum;
+        return changed;
+    };
     const std::pair<const char*, ReadReply> refused[] = {
-        {"another die", *readReply("[B]{1D8}[/B] = [3] = 3")},
-        {"a modifier", *readReply("[B]{1D6}[/B] = [3] = 3 + 1 = 4")},
-        {"two faces for one die", twoFaces},
-        {"face 0", replyOf(6, {0})},
-        {"face 7", replyOf(6, {7})},
-        {"sum 7", sumTooHigh},
-        {"sum 0", sumTooLow},
+        {"another die", *readReply("[B]{2D8}[/B] = [3, 4] = 7")},
+        {"a modifier", *readReply("[B]{2D6}[/B] = [3, 4] = 7 + 1 = 8")},
+        {"one face for two dice", oneFace},
+        {"face 0", replyOf(6, {0, 5})},
+        {"face 7", replyOf(6, {7, 1})},
+        {"sum 13", withSum(replyOf(6, {6, 6}), 13)},
+        {"sum 1", withSum(replyOf(6, {1, 1}), 1)},
     };
     for (const auto& [what, other] : refused) {
         EXPECT_FALSE(statistics.add(other)) << what;
     }
     EXPECT_EQ(statistics.rolls(), 1);
-    EXPECT_TRUE(talorvex::testing::holdsInOrder(statistics.report("(1d6)", 80),
-                                                {"\n     3  1 (+500.00%)", "\n  3 #", "  1  fair 0.2\n"}));
+    EXPECT_TRUE(talorvex::testing::holdsInOrder(
+        statistics.report("(2d6)", 80),
+        {"\n     1  0 (-100.00%)          0 (-100.00%)", "\n     3  1 (+500.00%)          0 (-100.00%)",
+         "\n     4  0 (-100.00%)          1 (+500.00%)", "\n   7 #", "  1  fair 0.2\n"}));
 }
 
 }  // namespace
