@@ -252,6 +252,10 @@ TEST(RollStatisticsTest, TheVerdictWeighsFacesAndTotalsAtOnePercent) {
          {"Totals: 14142 possible totals, too many to work out their exact chances; not tested.\n",
           "Verdict: at the 1% level, these rolls are unlikely from fair dice (only the faces could be tested) (fair "
           "dice end here in about one run in 100; roll again to see).\n"}},
+        {"14140d2: the least too much",
+         2,
+         manyDice(14140, 2),
+         {"Totals: 14141 possible totals, too many to work out their exact chances; not tested.\n"}},
         // Exactly 10^8 steps: still worked out, and tested.
         {"640d487: the most work done", 487, manyDice(640, 487, 12), {"Chi-square for the totals: "}},
         {"2d6: only the totals",
