@@ -313,6 +313,10 @@ TEST(RollStatisticsTest, NoVerdictWhenNothingCouldBeTested) {
          "  (1000 faces a die: too many to list)\n"},
         {693, 1444, 5, "Totals: 1000000 possible totals, too many to draw; too few rolls to test them.\n",
          "Faces: too many dice and sides to count each face; not tested.\n"},
+        // One cell, and one total, past what is counted.
+        {101, 9901, 5, "Totals: 999901 possible totals, too many to draw; too few rolls to test them.\n",
+         "Faces: too many dice and sides to count each face; not tested.\n"},
+        {1000, 1001, 5, "Totals: too many possible totals to compare; not tested.\n"},
         // The most faces listed, and the most totals drawn.
         {1, 30, 5, "Totals of one die are its faces (above).\n", "\n    30  0 (-100.00%)"},
         {2, 31, 5, "Totals not tested: too few rolls to compare them with fair dice.\n",
