@@ -119,18 +119,21 @@ bool RollStatistics::add(const ReadReply& reply) {
     if (static_cast<std::int64_t>(reply.faces.size()) != count_) {
         return false;
     }
-    for (std::size_t position = 0; keepFaces_ && position < reply.faces.size(); ++position) {
-        const std::int64_t face = reply.faces[position].value;
-        if (face < 1 || face > sides_) {
+    // Everything is checked before anything is counted: a refused reply
+    // leaves no trace in the counts.
+    for (const ReadFace& face : reply.faces) {
+        if (face.value < 1 || face.value > sides_) {
             return false;
         }
-        ++faceCounts_[position][static_cast<std::size_t>(face - 1)];
+    }
+    const std::int64_t index = reply.sum - count_;
+    if (keepTotals_ && (index < 0 || index >= static_cast<std::int64_t>(totalCounts_.size()))) {
+        return false;
+    }
+    for (std::size_t position = 0; keepFaces_ && position < reply.faces.size(); ++position) {
+        ++faceCounts_[position][static_cast<std::size_t>(reply.faces[position].value - 1)];
     }
     if (keepTotals_) {
-        const std::int64_t index = reply.sum - count_;
-        if (index < 0 || index >= static_cast<std::int64_t>(totalCounts_.size())) {
-            return false;
-        }
         ++totalCounts_[static_cast<std::size_t>(index)];
     }
     ++rolls_;
@@ -147,8 +150,9 @@ std::string RollStatistics::facesReport(int width, Test& test) const {
     const double expected = static_cast<double>(rolls_) / static_cast<double>(sides_);
     std::string text = format("Faces, per die (expected %.1f each):\n", expected);
     if (sides_ <= kMaxFaceRows) {
-        // "  face", the columns, and "  ..." when some dice are left out.
-        const std::int64_t fit = std::max(1, (width - 11) / kFaceColumnWidth);
+        // "  face", the columns, and "  ..." when some dice are left out; the
+        // last column of the terminal stays free.
+        const std::int64_t fit = std::max(1, (width - 12) / kFaceColumnWidth);
         const std::int64_t columns = std::min(count_, fit);
         text += "  face";
         for (std::int64_t position = 0; position < columns; ++position) {

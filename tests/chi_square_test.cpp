@@ -33,7 +33,11 @@ TEST(ChiSquareTest, PValuesMatchTheChiSquareTables) {
                           {30.0, 100, 1.0},
                           {100.0, 200, 1.0},
                           // No degrees of freedom: nothing was tested.
-                          {5.0, 0, 1.0}};
+                          {5.0, 0, 1.0},
+                          {0.454936, 1, 0.5},
+                          // A million rolls of a loaded die: far past what
+                          // the series can sum.
+                          {1e6, 5, 0.0}};
     for (const Case& c : cases) {
         EXPECT_NEAR(chiSquarePValue(c.statistic, c.degreesOfFreedom), c.pValue, 1e-6)
             << c.statistic << " with " << c.degreesOfFreedom;
@@ -41,19 +45,32 @@ TEST(ChiSquareTest, PValuesMatchTheChiSquareTables) {
 }
 
 TEST(ChiSquareTest, SparseTailsAreMergedBeforeTesting) {
-    // Expected 1, 1, 1, 10, 2: the first three merge into one bin of 3, which
-    // is still short of 5 and so joins the 10; the last 2 joins that bin too.
-    const ChiSquare test = chiSquareTest({0, 0, 3, 13, 2}, {1, 1, 1, 10, 2}, 1);
-    EXPECT_EQ(test.degreesOfFreedom, 0);
-    EXPECT_DOUBLE_EQ(test.statistic, 9.0 / 15.0);
-    const ChiSquare split = chiSquareTest({10, 20}, {15, 15}, 1);
-    EXPECT_EQ(split.degreesOfFreedom, 1);
-    EXPECT_DOUBLE_EQ(split.statistic, 25.0 / 15 + 25.0 / 15);
-    // Fewer than 5 expected in all: one bin, and nothing to test.
-    const ChiSquare sparse = chiSquareTest({1, 2}, {2, 1}, 1);
-    EXPECT_EQ(sparse.degreesOfFreedom, 0);
-    EXPECT_DOUBLE_EQ(sparse.statistic, 0.0);
-    EXPECT_EQ(sparse.pValue, 1.0);
+    struct Case {
+        const char* what;
+        std::vector<double> observed, expected;
+        int degreesOfFreedom;
+        double statistic;
+    };
+    const Case cases[] = {
+        // The first three merge into one bin of 3, which is still short of 5
+        // and so joins the 10; the last 2 joins that bin too.
+        {"1, 1, 1, 10, 2", {0, 0, 3, 13, 2}, {1, 1, 1, 10, 2}, 0, 9.0 / 15.0},
+        {"15, 15", {10, 20}, {15, 15}, 1, 25.0 / 15 + 25.0 / 15},
+        {"5 is enough for a bin", {2, 8}, {5, 5}, 1, 9.0 / 5 + 9.0 / 5},
+        {"a tail of half a roll", {10, 1}, {10, 0.5}, 0, 0.25 / 10.5},
+        // Fewer than 5 expected in all: one bin, and nothing to test.
+        {"2, 1", {1, 2}, {2, 1}, 0, 0.0},
+    };
+    for (const Case& c : cases) {
+        const ChiSquare test = chiSquareTest(c.observed, c.expected, 1);
+        EXPECT_EQ(test.degreesOfFreedom, c.degreesOfFreedom) << c.what;
+        EXPECT_DOUBLE_EQ(test.statistic, c.statistic) << c.what;
+        if (c.degreesOfFreedom == 0) {
+            EXPECT_EQ(test.pValue, 1.0) << c.what;
+        }
+    }
+    // Nothing to compare: no bin, and no statistic.
+    EXPECT_EQ(chiSquareTest({}, {}, 1).statistic, 0.0);
 }
 
 }  // namespace
