@@ -49,12 +49,10 @@ namespace {
 double lowerGammaSeries(double a, double x) {
     double term = 1.0 / a;
     double sum = term;
-    for (int n = 1; n < 10000; ++n) {
+    // Until a term no longer moves the sum.
+    for (int n = 1; n < 10000 && std::fabs(term) >= std::fabs(sum) * 1e-15; ++n) {
         term *= x / (a + n);
         sum += term;
-        if (std::fabs(term) < std::fabs(sum) * 1e-15) {
-            break;
-        }
     }
     return sum * std::exp(-x + a * std::log(x) - std::lgamma(a));
 }
