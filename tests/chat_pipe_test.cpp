@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "chat/options.h"
 #include "holds_in_order.h"
 #include "own_temp_file.h"
 #include "plugin/identity_text.h"
@@ -124,6 +125,8 @@ TEST(ChatPipeTest, BadUseGetsOneClearLineAndAnExitStatus) {
         std::string output;  // whole, or its start when it ends in "..."
     };
     const Case cases[] = {
+        // Help, and nothing else: no module is loaded.
+        {"--help --module /nonexistent/x.so", "", "2>&1", 0, talorvex::chat::kUsage},
         {"--colour", "", "2>&1", 2, "talorvex-chat: unknown option --colour (try --help)\n"},
         {"--raw --raw", "", "2>&1", 2, "talorvex-chat: option --raw is given twice\n"},
         // Option errors come before the module is loaded.
