@@ -64,6 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Faces at the edges of their number of digits: the reply is sized
         // from them before it is written.
         ReplyCase{"(4d100)", {9, 10, 99, 11}, "[B]{4D100}[/B] = [9, 10, 99, 11] = 129", 0},
+        // Three digits; and ln(face + 1), whole part only, past the looked-up
+        // faces and either side of e^5 (148).
+        ReplyCase{"(6d1000)", {9, 10, 99, 100, 105, 148}, "[B]{6D1000}[/B] = [9, 10, 99, 100, 105, 148] = 471", 61},
         ReplyCase{"(1d6-0)", {3}, "[B]{1D6}[/B] = [3] = 3", 0}, ReplyCase{"(1d6+)", {3}, "[B]{1D6}[/B] = [3] = 3", 0},
         ReplyCase{"(2d6-3+4)", {3, 4}, "[B]{2D6}[/B] = [3, 4] = 7 - 34 = -27", 0},
         ReplyCase{"(1d2+9)", {1}, "[B]{1D2}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR]] = 1 + 9 = 10", 62},
