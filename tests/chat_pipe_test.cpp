@@ -128,6 +128,9 @@ TEST(ChatPipeTest, BadUseGetsOneClearLineAndAnExitStatus) {
         // Help, and nothing else: no module is loaded.
         {"--help --module /nonexistent/x.so", "", "2>&1", 0, talorvex::chat::kUsage},
         {"--colour", "", "2>&1", 2, "talorvex-chat: unknown option --colour (try --help)\n"},
+        {"--raw --module", "", "2>&1", 2, "talorvex-chat: option --module needs a value\n"},
+        {"--stats " + quoted("(1d6)"), "", "2>&1", 2,
+         "talorvex-chat: option --stats needs a dice command and a number of rolls\n"},
         {"--raw --raw", "", "2>&1", 2, "talorvex-chat: option --raw is given twice\n"},
         // Option errors come before the module is loaded.
         {"--module /nonexistent/x.so --stats " + quoted("(1d6)") + " none", "", "2>&1", 2,

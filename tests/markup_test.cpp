@@ -19,6 +19,12 @@ TEST(MarkupTest, ShowsBoldAndTheFaceColoursOnATerminal) {
         // Not tags: shown as typed.
         {"[b] [/B] [COLOR=red] [/COLOR] [", "[b] [/B] [COLOR=red] [/COLOR] ["},
         {"[COLOR=#f1f1-5]x", "[COLOR=#f1f1-5]x"},
+        // Colours are "#" and six hex digits, of either case, and nothing else.
+        {"[COLOR=#09aAfF]x", "\x1b[0m\x1b[38;2;9;170;255mx\x1b[0m"},
+        {"[COLOR=#12345]x [COLOR=x123456]x [COLOR=#1234567]x", "[COLOR=#12345]x [COLOR=x123456]x [COLOR=#1234567]x"},
+        {"[COLOR=#12345g]x [COLOR=#/12345]x [COLOR=#:12345]x [COLOR=#`12345]x",
+         "[COLOR=#12345g]x [COLOR=#/12345]x [COLOR=#:12345]x [COLOR=#`12345]x"},
+        {"[COLOR=#@12345]x [COLOR=#G12345]x [COLOR=#-12345]x", "[COLOR=#@12345]x [COLOR=#G12345]x [COLOR=#-12345]x"},
         // Left open: the style is reset at the end.
         {"[B]x", "\x1b[0m\x1b[1mx\x1b[0m"},
     };

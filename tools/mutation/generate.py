@@ -11,8 +11,8 @@ literals are never touched. What is generated, per node:
   dropped      a call, an assignment, a return that is not the last
                statement of its function, a break or a continue
   swapped      two neighbouring arguments of a call when their types match
-               (not those of std::max and std::min, nor the two sides
-               of an assignment spelled as an operator call)
+               (not those of std::max, std::min, == and !=, nor the two
+               sides of an assignment spelled as an operator call)
   returned     a return value replaced (a bool negated, an integer 0 or 1,
                a pointer nullptr)
 Left alone, because no input can tell them apart or they do not build:
@@ -299,13 +299,14 @@ class Generator:
 
     @staticmethod
     def _commutative(c):
-        """std::max and std::min of two values: their order tells nothing. An
-        assignment spelled as an operator call is no call to swap: its
-        target would become a temporary."""
+        """std::max and std::min of two values, and == and != spelled as
+        operator calls: their order tells nothing. An assignment spelled as
+        an operator call is no call to swap: its target would become a
+        temporary."""
         callee = c.referenced
         if callee is None:
             return False
-        if callee.spelling in ASSIGNMENTS:
+        if callee.spelling in ASSIGNMENTS or callee.spelling in ("operator==", "operator!="):
             return True
         if callee.spelling not in COMMUTATIVE:
             return False
