@@ -117,6 +117,14 @@ TEST(ChatPipeTest, BadUseGetsOneClearLineAndAnExitStatus) {
     const std::string module = " --module " + quoted(TALORVEX_MODULE_PATH);
     const std::string textFile = ownTempFile("notes.txt");
     std::ofstream(textFile, std::ios::binary) << "not a module\n";
+    // Help is text on standard output, whose line breaks Windows writes as
+    // CR LF.
+    std::string usage = talorvex::chat::kUsage;
+#if defined(_WIN32)
+    for (std::size_t at = usage.find('\n'); at != std::string::npos; at = usage.find('\n', at + 2)) {
+        usage.insert(at, 1, '\r');
+    }
+#endif
     struct Case {
         std::string arguments;
         std::string input;
@@ -126,7 +134,7 @@ TEST(ChatPipeTest, BadUseGetsOneClearLineAndAnExitStatus) {
     };
     const Case cases[] = {
         // Help, and nothing else: no module is loaded.
-        {"--help --module /nonexistent/x.so", "", "2>&1", 0, talorvex::chat::kUsage},
+        {"--help --module /nonexistent/x.so", "", "2>&1", 0, usage},
         {"--colour", "", "2>&1", 2, "talorvex-chat: unknown option --colour (try --help)\n"},
         {"--raw --module", "", "2>&1", 2, "talorvex-chat: option --module needs a value\n"},
         {"--stats " + quoted("(1d6)"), "", "2>&1", 2,
