@@ -107,6 +107,7 @@ TEST(ChatPipeTest, AScriptedSessionInRawMode) {
     EXPECT_EQ(run.output.find("\x1b["), std::string::npos) << "raw mode shows no terminal codes";
     EXPECT_EQ(run.output.find("PLUGIN:"), std::string::npos) << "the trace stays out of the chat";
     EXPECT_EQ(run.output.find("[channel] you: (1d1)\n"), std::string::npos) << "nothing is read after /quit";
+    EXPECT_EQ(run.output.find("-- no reply"), std::string::npos) << "every dice command was answered";
 
     const std::string trace = talorvex::testing::readFile(tracePath);
     EXPECT_NE(trace.find("RandomNumber Test: "), std::string::npos) << trace;
@@ -360,7 +361,8 @@ TEST(ChatPipeTest, StatisticsOfRollsThroughTheModule) {
     const std::string tracePath = ownTempFile("stats-trace.txt");
     const ChatRun run =
         runChat(module + " --trace " + quoted(tracePath),
-                "/stats (2d6+1) 3000\n/stats (1001d6) 10\n/stats (1d0) 5\n/stats (1d6)\n/stats (1d6) 0\n(1d4)\n");
+                "/stats (2d6+1) 3000\n/stats (1001d6) 10\n/stats (1d0) 5\n/stats (1d6)\n/stats (1d6) 0\n"
+                "/stats (1d6)(1d6) 5\n(1d4)\n");
     EXPECT_EQ(run.status, 0) << run.output;
     for (const char* expected : {
              "Rolled (2d6+1) 3000 times through the module: 2 dice of 6 sides each time.\n",
@@ -373,8 +375,13 @@ TEST(ChatPipeTest, StatisticsOfRollsThroughTheModule) {
              "-- /stats: the module did not answer (1d0): it is not a dice command the module reads\n",
              "-- /stats needs a dice command and a number of rolls, for example /stats (3d6) 100000\n",
              "-- /stats: the number of rolls must be from 1 to 10000000\n",
+             "-- /stats: (1d6)(1d6) did not get exactly one dice reply; give one command\n",
          }) {
         EXPECT_NE(run.output.find(expected), std::string::npos) << "missing: " << expected << "\nin:\n" << run.output;
+    }
+    // The rolls are not shown one by one, and a script gets no progress line.
+    for (const char* unexpected : {"[channel] you: (2d6+1)", "-- rolling", "\x1b"}) {
+        EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << " in:\n" << run.output;
     }
     // The lowest total, 2 + 1, is the histogram's first row.
     EXPECT_NE(run.output.find("\n   3 #"), std::string::npos) << run.output;
