@@ -146,21 +146,19 @@ const std::vector<ChatSession::Command>& ChatSession::commands() {
 }
 
 void ChatSession::handleCommand(const std::string& line) {
-    for (const Command& known : commands()) {
-        if (known.takes == Takes::Text && line.starts_with(known.name)) {
-            (this->*known.handler)(line.substr(known.name.size()));
-            return;
-        }
-    }
     const std::string typed = trimmed(line);
     const std::size_t space = typed.find_first_of(" \t");
     const std::string command = lowerCase(typed.substr(0, space));
     const std::string argument = space == std::string::npos ? "" : trimmed(typed.substr(space + 1));
     for (const Command& known : commands()) {
-        if (known.takes == Takes::Text || known.name != command) {
+        // A row that takes the text as typed is a prefix of the line; the
+        // others are the line's first word.
+        if (known.takes == Takes::Text ? !line.starts_with(known.name) : known.name != command) {
             continue;
         }
-        if (known.takes == Takes::Nothing && !argument.empty()) {
+        if (known.takes == Takes::Text) {
+            (this->*known.handler)(line.substr(known.name.size()));
+        } else if (known.takes == Takes::Nothing && !argument.empty()) {
             notice(command + " takes nothing after it; type " + command + " alone");
         } else {
             (this->*known.handler)(argument);
