@@ -80,38 +80,74 @@ ChatRun runChat(const std::string& arguments, const std::string& input, const st
 }
 
 TEST(ChatPipeTest, AScriptedSessionInRawMode) {
+    // One-sided dice, so the whole session is known to the byte.
     const std::string tracePath = ownTempFile("trace.txt");
-    const ChatRun run =
-        runChat("--raw --module " + quoted(TALORVEX_MODULE_PATH) + " --trace " + quoted(tracePath),
-                "(1d1+2)\n/private\n/server now\n(2d1)\n/nick alice\n/server\n(1d1)(1d1)\n/bogus\n/quit now\nhello\n"
-                "/quit\n(1d1)\n");
+    const ChatRun run = runChat(
+        "--raw --module " + quoted(TALORVEX_MODULE_PATH) + " --trace " + quoted(tracePath),
+        "(1d1+2)\n\n/private\n/server now\n(2d1)\n/nick\n/nick   alice  \n/server\n(1d1)(1d1)\n/Channel\n(1D1)\n"
+        "/bogus\n/help\n/quit now\nhello\n/quit\n(1d1)\n");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(talorvex::testing::holdsInOrder(
-        run.output, {
-                        "Loaded Talorvex " TALORVEX_VERSION " by Quillmarrow (plugin interface 7)\n",
-                        "[private] you -> you (via Talorvex): This is your private dice rolling area.\n",
-                        "[channel] you: (1d1+2)\n",
-                        "[channel] you (via Talorvex): [B]{1D1}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR]] = 1 + 2 = 3\n",
-                        // A command that takes nothing refuses what it was given.
-                        "-- /server takes nothing after it; type /server alone\n",
-                        "[private] you -> you (via Talorvex): [B]{2D1}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR], "
-                        "[COLOR=#ff0000][B]1[/B][/COLOR]] = 2\n",
-                        "[server] alice: (1d1)(1d1)\n",
-                        "-- unknown command /bogus; /help lists the commands\n",
-                        "-- /quit takes nothing after it; type /quit alone\n",
-                        "[server] alice: hello\n",
-                    }));
-    const std::string serverReply =
-        "[server] you (via Talorvex): [B]{1D1}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR]] = 1\n";
-    EXPECT_NE(run.output.find(serverReply + serverReply), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("\x1b["), std::string::npos) << "raw mode shows no terminal codes";
-    EXPECT_EQ(run.output.find("PLUGIN:"), std::string::npos) << "the trace stays out of the chat";
-    EXPECT_EQ(run.output.find("[channel] you: (1d1)\n"), std::string::npos) << "nothing is read after /quit";
-    EXPECT_EQ(run.output.find("-- no reply"), std::string::npos) << "every dice command was answered";
+    // The transcript, with "<1>" for a one in red, the lowest face.
+    std::string expected = R"(Loaded Talorvex <version> by Quillmarrow (plugin interface 7)
+This plugin rolls dice for you and anybody else that asks.
 
+Dice commands are required to begin and end with parentheses.  For example, '(3d6+4)'.
+-- connected as "you" on connection 1; messages go to the channel; /help lists the commands
+[private] you -> you (via Talorvex): This is your private dice rolling area.
+[channel] you: (1d1+2)
+[channel] you (via Talorvex): [B]{1D1}[/B] = [<1>] = 1 + 2 = 3
+-- messages now go to you privately (the private dice rolling area)
+-- /server takes nothing after it; type /server alone
+[private] you -> you: (2d1)
+[private] you -> you (via Talorvex): [B]{2D1}[/B] = [<1>, <1>] = 2
+-- /nick needs one name, for example /nick alice
+-- you are now sending as alice (a new client, id 2)
+-- messages now go to the whole server
+[server] alice: (1d1)(1d1)
+[server] you (via Talorvex): [B]{1D1}[/B] = [<1>] = 1
+[server] you (via Talorvex): [B]{1D1}[/B] = [<1>] = 1
+-- messages now go to the channel
+[channel] alice: (1D1)
+[channel] you (via Talorvex): [B]{1D1}[/B] = [<1>] = 1
+-- unknown command /bogus; /help lists the commands
+Type a line to send it as a chat message; dice commands look like (3d6+4).
+  /channel      send to the channel (the default)
+  /private      send privately to you, as in the private dice rolling area
+  /server       send to the whole server
+  /nick NAME    send as NAME from now on (you are "you")
+  /stats (3d6) 100000
+                roll a command that many times and compare with fair dice
+                (Ctrl-C stops it and shows what was rolled)
+  /help         this list
+  /quit         leave (so does the end of input, Ctrl-D)
+  //text        send "/text" as a chat message
+On a terminal, Left/Right/Home/End edit the line, Up/Down bring back earlier
+lines, Ctrl-L clears the screen, and Ctrl-C drops the line being typed.
+-- /quit takes nothing after it; type /quit alone
+[channel] alice: hello
+)";
+    expected.replace(expected.find("<version>"), 9, TALORVEX_VERSION);
+    for (std::size_t at = expected.find("<1>"); at != std::string::npos; at = expected.find("<1>", at)) {
+        expected.replace(at, 3, "[COLOR=#ff0000][B]1[/B][/COLOR]");
+    }
+    // The empty line sent nothing; nothing was read after /quit.
+    EXPECT_EQ(run.output, expected);
+
+    // What the module was told of each message: connection, target, sender.
     const std::string trace = talorvex::testing::readFile(tracePath);
     EXPECT_NE(trace.find("RandomNumber Test: "), std::string::npos) << trace;
-    EXPECT_NE(trace.find("More!PLUGIN: onTextMessageEvent 1 3 2 alice (1d1) 0\n"), std::string::npos) << trace;
+    std::string told;
+    for (std::size_t at = trace.find("PLUGIN: onTextMessageEvent"); at != std::string::npos;
+         at = trace.find("PLUGIN: onTextMessageEvent", at + 1)) {
+        told += trace.substr(at, trace.find('\n', at) + 1 - at);
+    }
+    EXPECT_EQ(told,
+              "PLUGIN: onTextMessageEvent 1 2 1 you (1d1+2) 0\n"
+              "PLUGIN: onTextMessageEvent 1 1 1 you (2d1) 0\n"
+              "PLUGIN: onTextMessageEvent 1 3 2 alice (1d1)(1d1) 0\n"
+              "PLUGIN: onTextMessageEvent 1 3 2 alice (1d1) 0\n"
+              "PLUGIN: onTextMessageEvent 1 2 2 alice (1D1) 0\n"
+              "PLUGIN: onTextMessageEvent 1 2 2 alice hello 0\n");
 }
 
 TEST(ChatPipeTest, BadUseGetsOneClearLineAndAnExitStatus) {
