@@ -378,6 +378,25 @@ TEST(ChatPipeTest, WithoutModuleTheOneBesideTheProgramLoadsFromAnyFolder) {
     EXPECT_NE(run.output.find("[channel] you (via Talorvex): [B]{1D1}[/B] = "), std::string::npos) << run.output;
 }
 
+// What the module is told, and when, as a client tells it: started, the
+// connection coming up step by step, each message with its target, addressee
+// and sender, then the connection gone and the module shut down. A module
+// that gives no name is shown without one.
+TEST(ChatPipeTest, TheHostCallsTheModuleAsAClientDoes) {
+    const std::string tracePath = ownTempFile("lifecycle-trace.txt");
+    const ChatRun run =
+        runChat("--raw --module " + quoted(TALORVEX_LIFECYCLE_MODULE_PATH) + " --trace " + quoted(tracePath),
+                "/private\nhi\n/nick bob\n/server\n(x)\n");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(run.output.starts_with("Loaded  1 by tests (plugin interface 7)\nWrites each call into its trace.\n"))
+        << run.output;
+    EXPECT_EQ(talorvex::testing::readFile(tracePath),
+              "setFunctionPointers\ninit\nstatus 1 1\nstatus 1 2\nstatus 1 3\nstatus 1 4\n"
+              "message 1 1 1 1 you uid-you hi 0\n"
+              "message 1 3 0 2 bob uid-bob (x) 0\n"
+              "status 1 0\nshutdown\n");
+}
+
 TEST(ChatPipeTest, AModuleCallingAnUnprovidedHostFunctionStopsTheHost) {
     const std::string tracePath = ownTempFile("overreaching-trace.txt");
     const ChatRun run = runChat(
