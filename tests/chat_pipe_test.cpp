@@ -8,6 +8,7 @@
 
 #include "chat/options.h"
 #include "holds_in_order.h"
+#include "host/platform.h"
 #include "own_temp_file.h"
 #include "plugin/identity_text.h"
 #include "windows_gaps.h"
@@ -87,7 +88,8 @@ TEST(ChatPipeTest, AScriptedSessionInRawMode) {
         "(1d1+2)\n\n/private\n/server now\n(2d1)\n/nick\n/nick   alice  \n/server\n(1d1)(1d1)\n/Channel\n(1D1)\n"
         "/bogus\n/help\n/quit now\nhello\n/quit\n(1d1)\n");
     EXPECT_EQ(run.status, 0) << run.output;
-    // The transcript, with "<1>" for a one in red, the lowest face.
+    // The transcript, with "<1>" for a one in red, the lowest face, and the
+    // keys of this system's terminal in <end> and <editing>.
     std::string expected = R"(Loaded Talorvex <version> by Quillmarrow (plugin interface 7)
 This plugin rolls dice for you and anybody else that asks.
 
@@ -119,14 +121,14 @@ Type a line to send it as a chat message; dice commands look like (3d6+4).
                 roll a command that many times and compare with fair dice
                 (Ctrl-C stops it and shows what was rolled)
   /help         this list
-  /quit         leave (so does the end of input, Ctrl-D)
+  /quit         leave (so does the end of input, <end>)
   //text        send "/text" as a chat message
-On a terminal, Left/Right/Home/End edit the line, Up/Down bring back earlier
-lines, Ctrl-L clears the screen, and Ctrl-C drops the line being typed.
--- /quit takes nothing after it; type /quit alone
+<editing>-- /quit takes nothing after it; type /quit alone
 [channel] alice: hello
 )";
     expected.replace(expected.find("<version>"), 9, TALORVEX_VERSION);
+    expected.replace(expected.find("<end>"), 5, talorvex::host::kTerminalKeys.endInput);
+    expected.replace(expected.find("<editing>"), 9, talorvex::host::kTerminalKeys.editing);
     for (std::size_t at = expected.find("<1>"); at != std::string::npos; at = expected.find("<1>", at)) {
         expected.replace(at, 3, "[COLOR=#ff0000][B]1[/B][/COLOR]");
     }
