@@ -8,11 +8,23 @@ namespace talorvex::chat {
 namespace {
 
 TEST(StatsRequestTest, ReadsACommandAndACount) {
+    struct Good {
+        const char* arguments;
+        const char* command;
+        long rolls;
+    };
+    const Good good[] = {
+        {"(2d6 + 3) 5000", "(2d6 + 3)", 5000},
+        {"(1d6) 1", "(1d6)", 1},
+        {"  (1d6)   10000000  ", "(1d6)", 10000000},
+    };
     std::string error;
-    const auto request = parseStatsArguments("(2d6 + 3) 5000", error);
-    ASSERT_TRUE(request) << error;
-    EXPECT_EQ(request->command, "(2d6 + 3)");
-    EXPECT_EQ(request->rolls, 5000);
+    for (const Good& g : good) {
+        const auto request = parseStatsArguments(g.arguments, error);
+        ASSERT_TRUE(request) << g.arguments << ": " << error;
+        EXPECT_EQ(request->command, g.command);
+        EXPECT_EQ(request->rolls, g.rolls);
+    }
 
     struct Bad {
         const char* arguments;
@@ -20,8 +32,10 @@ TEST(StatsRequestTest, ReadsACommandAndACount) {
     };
     const Bad bad[] = {
         {"", "/stats needs a dice command and a number of rolls, for example /stats (3d6) 100000"},
+        {"   ", "/stats needs a dice command and a number of rolls, for example /stats (3d6) 100000"},
         {"(3d6)", "/stats needs a dice command and a number of rolls, for example /stats (3d6) 100000"},
         {"(3d6) 0", "/stats: the number of rolls must be from 1 to 10000000"},
+        {"(3d6) -5", "/stats: the number of rolls must be from 1 to 10000000"},
         {"(3d6) 10000001", "/stats: the number of rolls must be from 1 to 10000000"},
         {"(3d6) 99999999999999999999999", "/stats: the number of rolls must be from 1 to 10000000"},
         {"(3d6) many", "/stats: many is not a number of rolls"},
