@@ -12,24 +12,22 @@ namespace talorvex::chat {
 
 namespace {
 
+// The session's targets are these three; anything else is the channel, as
+// it is when the session starts.
 const char* targetLabel(TargetMode target) {
     switch (target) {
     case kTargetPrivate: return "private";
-    case kTargetChannel: return "channel";
     case kTargetServer: return "server";
-    default: break;
+    default: return "channel";
     }
-    return "?";
 }
 
 const char* targetDescription(TargetMode target) {
     switch (target) {
     case kTargetPrivate: return "you privately (the private dice rolling area)";
-    case kTargetChannel: return "the channel";
     case kTargetServer: return "the whole server";
-    default: break;
+    default: return "the channel";
     }
-    return "?";
 }
 
 std::string lowerCase(std::string text) {
@@ -98,15 +96,13 @@ void ChatSession::say(const std::string& message) {
 }
 
 void ChatSession::explainSilence(const std::string& message) {
+    // A script saved with a byte order mark, or text pasted with a
+    // zero-width space, looks like a dice command but begins with what
+    // shows as nothing, and the module reads only from the first byte.
+    const std::size_t blank = blankStartLength(message);
     if (message.starts_with("(")) {
         notice("no reply: not a dice command the module reads; --trace FILE shows how it was read");
-        return;
-    }
-    // A script saved with a byte order mark, or text pasted with a
-    // zero-width space, looks like a dice command but does not begin with
-    // one, and the module reads only from the first byte.
-    const std::size_t blank = blankStartLength(message);
-    if (blank > 0 && message.compare(blank, 1, "(") == 0) {
+    } else if (message.compare(blank, 1, "(") == 0) {
         const host::Utf8Character first = host::decodeUtf8At(message, 0);
         char code[16];
         std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(first.code));

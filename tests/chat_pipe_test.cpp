@@ -86,7 +86,7 @@ TEST(ChatPipeTest, AScriptedSessionInRawMode) {
     const ChatRun run = runChat(
         "--raw --module " + quoted(TALORVEX_MODULE_PATH) + " --trace " + quoted(tracePath),
         "(1d1+2)\n\n/private\n/server now\n(2d1)\n/nick\n/nick   alice  \n/server\n(1d1)(1d1)\n/Channel\n(1D1)\n"
-        "/bogus\n/help\n/quit now\nhello\n/quit\n(1d1)\n");
+        "/BogusAZ\n/help\n/quit now\nhello\n/quit\n(1d1)\n");
     EXPECT_EQ(run.status, 0) << run.output;
     // The transcript, with "<1>" for a one in red, the lowest face, and the
     // keys of this system's terminal in <end> and <editing>.
@@ -111,7 +111,7 @@ Dice commands are required to begin and end with parentheses.  For example, '(3d
 -- messages now go to the channel
 [channel] alice: (1D1)
 [channel] you (via Talorvex): [B]{1D1}[/B] = [<1>] = 1
--- unknown command /bogus; /help lists the commands
+-- unknown command /bogusaz; /help lists the commands
 Type a line to send it as a chat message; dice commands look like (3d6+4).
   /channel      send to the channel (the default)
   /private      send privately to you, as in the private dice rolling area
@@ -224,6 +224,7 @@ TEST(ChatPipeTest, TypedTextIsShownSafelyAndSilenceIsExplained) {
          "-- no reply: the message begins with U+FEFF, which shows as nothing, before "
          "its \"(\"; a dice command must be the very start of the message\n"},
         {"\xe2\x80\x8b(1d6)\n", "-- no reply: the message begins with U+200B, which shows"},
+        {" (1d6)\n", "-- no reply: the message begins with U+0020, which shows"},
         {"/nick " + std::string(33, 'n') + "\n", "-- /nick: a name has at most 32 characters\n"},
         // Characters are counted, not bytes: 32 of "\xc3\xa9" is a name.
         {"/NICK " + repeated("\xc3\xa9", 32) + "\n", "-- you are now sending as " + repeated("\xc3\xa9", 32) + " ("},
@@ -382,20 +383,37 @@ TEST(ChatPipeTest, WithoutModuleTheOneBesideTheProgramLoadsFromAnyFolder) {
 
 // What the module is told, and when, as a client tells it: started, the
 // connection coming up step by step, each message with its target, addressee
-// and sender, then the connection gone and the module shut down. A module
+// and sender, then the connection gone and the module shut down; and how
+// the module's log and its private messages to others are shown. A module
 // that gives no name is shown without one.
 TEST(ChatPipeTest, TheHostCallsTheModuleAsAClientDoes) {
     const std::string tracePath = ownTempFile("lifecycle-trace.txt");
     const ChatRun run =
         runChat("--raw --module " + quoted(TALORVEX_LIFECYCLE_MODULE_PATH) + " --trace " + quoted(tracePath),
-                "/private\nhi\n/nick bob\n/server\n(x)\n");
+                "/private\nhi\n/nick bob\n/server\n(x)\nlog\nto 2\nto 9\n");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(run.output.starts_with("Loaded  1 by tests (plugin interface 7)\nWrites each call into its trace.\n"))
-        << run.output;
+    EXPECT_EQ(run.output,
+              "Loaded  1 by tests (plugin interface 7)\nWrites each call into its trace.\n"
+              "-- connected as \"you\" on connection 1; messages go to the channel; /help lists the commands\n"
+              "-- messages now go to you privately (the private dice rolling area)\n"
+              "[private] you -> you: hi\n"
+              "-- you are now sending as bob (a new client, id 2)\n"
+              "-- messages now go to the whole server\n"
+              "[server] bob: (x)\n"
+              "-- no reply: not a dice command the module reads; --trace FILE shows how it was read\n"
+              "[server] bob: log\n"
+              "** log [tests, level 2, connection 1] a line of the module's log\n"
+              "[server] bob: to 2\n"
+              "[private] you -> bob: hello\n"
+              "[server] bob: to 9\n"
+              "[private] you -> client 9: hello\n");
     EXPECT_EQ(talorvex::testing::readFile(tracePath),
               "setFunctionPointers\ninit\nstatus 1 1\nstatus 1 2\nstatus 1 3\nstatus 1 4\n"
               "message 1 1 1 1 you uid-you hi 0\n"
               "message 1 3 0 2 bob uid-bob (x) 0\n"
+              "message 1 3 0 2 bob uid-bob log 0\n"
+              "message 1 3 0 2 bob uid-bob to 2 0\n"
+              "message 1 3 0 2 bob uid-bob to 9 0\n"
               "status 1 0\nshutdown\n");
 }
 

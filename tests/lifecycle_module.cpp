@@ -1,16 +1,26 @@
 // A module that writes each call the host makes into its trace, and gives
-// no name: what a client tells a module, and when, made visible.
+// no name: what a client tells a module, and when, made visible. Told "log"
+// or "to N", it logs a line or sends a private message to client N.
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "plugin/plugin.h"
+
+namespace {
+HostFunctions g_table{};
+}
 
 const char* ts3plugin_name() { return nullptr; }
 const char* ts3plugin_version() { return "1"; }
 int ts3plugin_apiVersion() { return 7; }
 const char* ts3plugin_author() { return "tests"; }
 const char* ts3plugin_description() { return "Writes each call into its trace."; }
-void ts3plugin_setFunctionPointers(const HostFunctions) { std::fputs("setFunctionPointers\n", stdout); }
+void ts3plugin_setFunctionPointers(const HostFunctions funcs) {
+    g_table = funcs;
+    std::fputs("setFunctionPointers\n", stdout);
+}
 int ts3plugin_init() {
     std::fputs("init\n", stdout);
     return 0;
@@ -27,5 +37,11 @@ int ts3plugin_onTextMessageEvent(std::uint64_t connectionId, std::uint16_t targe
                                  const char* message, int ignored) {
     std::printf("message %" PRIu64 " %u %u %u %s %s %s %d\n", connectionId, targetMode, toId, fromId, fromName,
                 fromUniqueId, message, ignored);
+    if (std::strcmp(message, "log") == 0) {
+        g_table.hostLog("a line of the module's log", 2, "tests", connectionId);
+    } else if (std::strncmp(message, "to ", 3) == 0) {
+        const auto to = static_cast<std::uint16_t>(std::atoi(message + 3));
+        g_table.hostSendPrivateText(connectionId, "hello", to, nullptr);
+    }
     return 0;
 }
