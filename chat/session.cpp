@@ -68,7 +68,6 @@ void ChatSession::start() {
 void ChatSession::finish() {
     module_.onConnectStatusChangeEvent(kConnection, 0);
     module_.shutdown();
-    std::fflush(out_);
 }
 
 std::string ChatSession::prompt() const { return std::string("[") + targetLabel(target_) + "] " + senderName_ + "> "; }
@@ -83,7 +82,6 @@ bool ChatSession::handleLine(const std::string& line, bool echo) {
     } else if (!line.empty()) {
         say(line);
     }
-    std::fflush(out_);
     return !quit_;
 }
 

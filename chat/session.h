@@ -35,6 +35,9 @@ public:
     ChatSession(const host::PluginExports& module, std::FILE* out, bool render, InterruptWatch* interrupts = nullptr,
                 TracePause* tracePause = nullptr);
 
+    // What the session writes reaches the screen when its owner flushes it
+    // (and checks the write), after each of these.
+    //
     // Shows who the module is, hands it the table, starts it, and brings the
     // connection up.
     void start();

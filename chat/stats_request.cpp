@@ -8,8 +8,9 @@ std::optional<stats::StatsRequest> makeStatsRequest(const std::string& command, 
                                                     const std::string& askedBy, std::string& error) {
     stats::StatsRequest request;
     request.command = command;
-    const auto parsed = std::from_chars(rolls.data(), rolls.data() + rolls.size(), request.rolls);
-    const bool whole = parsed.ptr == rolls.data() + rolls.size();
+    const char* const end = rolls.data() + rolls.size();
+    const auto parsed = std::from_chars(rolls.data(), end, request.rolls);
+    const bool whole = parsed.ptr == end;
     if (parsed.ec == std::errc::result_out_of_range ||
         (parsed.ec == std::errc() && whole && (request.rolls < 1 || request.rolls > stats::kMaxStatsRolls))) {
         error = askedBy + ": the number of rolls must be from 1 to " + std::to_string(stats::kMaxStatsRolls);

@@ -1,6 +1,7 @@
 #include "chat/trace_pause.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "host/platform.h"
 
@@ -24,8 +25,7 @@ void TracePause::pause(const std::string& line) {
     }
     saved_ = host::duplicateDescriptor(kStandardOutput);
     if (saved_ >= 0 && !host::duplicateOnto(nowhere, kStandardOutput)) {
-        host::closeDescriptor(saved_);
-        saved_ = -1;
+        host::closeDescriptor(std::exchange(saved_, -1));
     }
     host::closeDescriptor(nowhere);
 }
