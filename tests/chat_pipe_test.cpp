@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
@@ -298,6 +299,23 @@ TEST(ChatPipeTest, TheReadmeAndHelpListTheSameCommands) {
     }
     const ChatRun run = runChat("--raw --module " + quoted(TALORVEX_MODULE_PATH), input);
     EXPECT_EQ(run.output.find("unknown command"), std::string::npos) << run.output;
+}
+
+// A script that talks with the host through pipes waits for each answer
+// before it types on: what a line brings is out before the next is read.
+TEST(ChatPipeTest, EachLinesAnswerIsOutBeforeTheNextLineIsRead) {
+    TALORVEX_NOT_ON_WINDOWS("the waiting script is a POSIX shell's");
+#if !defined(_WIN32)
+    const std::string out = quoted(ownTempFile("answers.txt"));
+    const std::string answered = "grep -q 'via Talorvex' " + out;
+    const std::string script =
+        "(printf '(1d1)\\n'; i=0; while ! " + answered + " && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done; " +
+        answered + " && echo answered || echo unanswered) | " + TALORVEX_EMULATOR + " " + quoted(TALORVEX_CHAT_PATH) +
+        " --raw --module " + quoted(TALORVEX_MODULE_PATH) + " > " + out;
+    EXPECT_EQ(std::system(script.c_str()), 0);
+    const std::string transcript = talorvex::testing::readFile(ownTempFile("answers.txt"));
+    EXPECT_NE(transcript.find("[channel] you: answered\n"), std::string::npos) << transcript;
+#endif
 }
 
 // A module that does not load leaves the file named for its trace alone.
