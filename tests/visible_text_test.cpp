@@ -51,8 +51,39 @@ TEST(VisibleTextTest, AStreamHoldsASplitCharacterUntilItIsWhole) {
     EXPECT_EQ(stream.take("\xac\x1b"), "\xe2\x82\xac^[");
     EXPECT_EQ(stream.take("\xc2"), "");
     EXPECT_EQ(stream.take("\x9b"), "<U+009B>");
+    EXPECT_EQ(stream.take("\xf0\x9f\x8e"), "");
+    EXPECT_EQ(stream.take("\xb2"), "\xf0\x9f\x8e\xb2");
+    // Stray continuation bytes are no character to wait for.
+    EXPECT_EQ(stream.take("a\x80\x80\x80"), "a<0x80><0x80><0x80>");
     EXPECT_EQ(stream.take("\xf0\x9f"), "");
     EXPECT_EQ(stream.finish(), "<0xF0><0x9F>");
+    EXPECT_EQ(stream.take("x"), "x") << "what finish() showed is gone";
+}
+
+// What a name must and must not hold, read character by character; a byte
+// that is no UTF-8 stands for itself (it is shown by its value).
+TEST(VisibleTextTest, FindsVisibleCharactersAndDirectionControls) {
+    struct Case {
+        const char* text;
+        bool visible;
+        bool directionControls;
+    };
+    const Case cases[] = {
+        {"", false, false},
+        {" \xe2\x80\x8b\xef\xbb\xbf", false, false},
+        {" a", true, false},
+        {"\xff", true, false},
+        {"a\xe2\x80\x8e", true, true},     // U+200E, left-to-right mark
+        {"a\xe2\x80\x8f", true, true},     // U+200F
+        {"a\xe2\x81\xa9", true, true},     // U+2069, the last isolate
+        {"\xff\xe2\x80\xae", true, true},  // after a byte that is no UTF-8
+        {"\xd8\xb9\xd9\x84\xd9\x8a", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(hasVisibleCharacter(c.text), c.visible);
+        EXPECT_EQ(holdsDirectionControls(c.text), c.directionControls);
+    }
 }
 
 }  // namespace
