@@ -29,7 +29,9 @@ import equivalents  # noqa: E402
 import schema  # noqa: E402
 
 FOLDERS = ["random", "dice", "plugin", "host", "stats", "chat", "cmake"]
-TIMEOUT_FLOOR = 120
+# A suite is stopped as a hang at three times its unmutated time and half a
+# minute more, and never sooner than this: a hanging mutant costs this long.
+TIMEOUT_FLOOR = 60
 # The native suite and what it starts need far less; a mutant that
 # allocates without end stops here instead of taking the machine's memory.
 NATIVE_MEMORY = 4 << 30
