@@ -12,6 +12,7 @@ only when they pass does the whole suite run.
 import argparse
 import collections
 import concurrent.futures
+import json
 import os
 import random
 import re
@@ -106,7 +107,6 @@ class Build:
         self.configured = True
 
     def compiled_files(self):
-        import json
         path = os.path.join(self.dir, "compile_commands.json")
         with open(path) as f:
             return {os.path.relpath(os.path.realpath(e["file"]), os.path.realpath(self.scratch)) for e in json.load(f)}
@@ -134,12 +134,29 @@ class Build:
         self.timeout = max(TIMEOUT_FLOOR, int(3 * took) + 30)
         log("    the %s suite takes %.0f s unmutated" % (self.name, took))
 
+    def gtest_program(self):
+        """The GoogleTest program as ctest starts it (under its emulator,
+        from its folder), without a test named: (command, folder), or None
+        when the build has no such tests."""
+        if not hasattr(self, "_gtest"):
+            self._gtest = None
+            r = sh(["ctest", "--test-dir", self.dir, "--show-only=json-v1"])
+            for test in json.loads(r.stdout).get("tests", []) if r.returncode == 0 else []:
+                command = test.get("command") or []
+                if any(a.startswith("--gtest_filter=") for a in command):
+                    folder = next((p["value"] for p in test.get("properties", [])
+                                   if p.get("name") == "WORKING_DIRECTORY"), self.dir)
+                    self._gtest = ([a for a in command if not a.startswith("--gtest_")], folder)
+                    break
+        return self._gtest
+
     def run_suite(self, only, timeout=None, env=None):
         """(passed, first failing test). only: the tests to run, by name
-        (the suite's own names natively, ctest's in the other builds);
-        env: what to add to the environment."""
+        (GoogleTest's names, and ctest's for its other tests); env: what to
+        add to the environment."""
         timeout = timeout or self.timeout
         env = dict(os.environ, **(env or {}))
+        names = only.split(":") if only else None
         try:
             if self.name == "native":
                 cmd = ["tests/talorvex_tests", "--gtest_fail_fast", "--gtest_brief=1"]
@@ -147,12 +164,33 @@ class Build:
                     cmd.append("--gtest_filter=" + only)
                 r = contained(cmd, timeout, memory=NATIVE_MEMORY, cwd=self.dir, env=env)
                 m = re.search(r"^\[  FAILED  \] (\S+)", r.stdout, re.M)
-            else:
-                cmd = ["ctest", "--test-dir", self.dir, "--stop-on-failure", "--timeout", str(timeout)]
-                if only:
-                    cmd += ["-R", "^(" + "|".join(name.replace(".", "\\.") for name in only.split(":")) + ")$"]
-                r = contained(cmd, timeout * 3, env=env)
-                m = re.search(r"^\s*\d+ - (\S+) \(", r.stdout, re.M)
+                if r.returncode != 0:
+                    return False, m.group(1) if m else "the suite's exit status %d" % r.returncode
+                return True, None
+            # Under wine every start of a program costs a second or more: the
+            # GoogleTest suite runs in one process rather than one per test,
+            # then ctest runs the build's other tests (their names have no
+            # dot).
+            gtest = self.gtest_program()
+            wanted = [n for n in names if "." in n] if names else None
+            if gtest and (names is None or wanted):
+                cmd = gtest[0] + ["--gtest_fail_fast", "--gtest_brief=1"]
+                if wanted:
+                    cmd.append("--gtest_filter=" + ":".join(wanted))
+                r = contained(cmd, timeout, cwd=gtest[1], env=env)
+                if r.returncode != 0:
+                    m = re.search(r"^\[  FAILED  \] (\S+)", r.stdout, re.M)
+                    return False, m.group(1) if m else "the suite's exit status %d" % r.returncode
+            others = [n for n in names if "." not in n] if names else None
+            if names is not None and not others:
+                return True, None
+            cmd = ["ctest", "--test-dir", self.dir, "--stop-on-failure", "--timeout", str(timeout)]
+            if others:
+                cmd += ["-R", "^(" + "|".join(others) + ")$"]
+            elif gtest:
+                cmd += ["-E", "\\."]
+            r = contained(cmd, timeout * 3, env=env)
+            m = re.search(r"^\s*\d+ - (\S+) \(", r.stdout, re.M)
         except subprocess.TimeoutExpired:
             return False, "a hang (the suite ran past %d s)" % timeout
         if r.returncode == 0:
