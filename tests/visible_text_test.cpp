@@ -16,6 +16,8 @@ TEST(VisibleTextTest, OnlyPrintableCharactersReachTheTerminal) {
         {"plain (3d6+4)", "plain (3d6+4)"},
         {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb2", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb2"},  // é € 🎲
         {"\x1b[2J\x07\x7f\n", "^[[2J^G^?^J"},
+        {"\x1f~\xc2\xa0", "^_~\xc2\xa0"},          // the last C0 control; the last ASCII; no-break space
+        {"\xc2\x80\xc2\x9f", "<U+0080><U+009F>"},  // the first and last C1 controls
         {"\xc2\x9b"
          "31m \xc2\x85",
          "<U+009B>31m <U+0085>"},  // C1 controls in UTF-8
@@ -78,6 +80,7 @@ TEST(VisibleTextTest, FindsVisibleCharactersAndDirectionControls) {
         {"a\xe2\x81\xa9", true, true},     // U+2069, the last isolate
         {"\xff\xe2\x80\xae", true, true},  // after a byte that is no UTF-8
         {"\xd8\xb9\xd9\x84\xd9\x8a", true, false},
+        {"a\xe2\x80\xa9\xe2\x81\xa5\xe2\x81\xaa", true, false},  // U+2029, U+2065 and U+206A, next to them
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
