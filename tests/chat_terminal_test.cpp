@@ -244,6 +244,39 @@ TEST(ChatTerminalTest, EditedLinesHistoryAndCtrlC) {
     EXPECT_TRUE(terminal.screen().ends_with("\n")) << terminal.screen();
 }
 
+// The history keeps the last thousand lines: after 1001, Up as often goes
+// no further back than the second.
+TEST(ChatTerminalTest, TheHistoryKeepsTheLastThousandLines) {
+    const std::string tracePath = ownTempFile("history-trace.txt");
+    Terminal terminal({"--raw", "--trace", tracePath});
+    ASSERT_TRUE(terminal.started());
+    for (int line = 1; line <= 1001; ++line) {
+        ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+        terminal.type("line " + std::to_string(line) + "\r");
+    }
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    std::string keys;
+    for (int up = 0; up < 1001; ++up) {
+        keys += kUp;
+    }
+    terminal.type(keys + "\r");
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    terminal.type("\x04");
+    EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();
+    const std::string trace = readFile(tracePath);
+    const auto sent = [&](const std::string& line) {
+        int times = 0;
+        for (std::size_t at = trace.find(" you " + line + " 0\n"); at != std::string::npos;
+             at = trace.find(" you " + line + " 0\n", at + 1)) {
+            ++times;
+        }
+        return times;
+    };
+    EXPECT_EQ(sent("line 1"), 1);
+    EXPECT_EQ(sent("line 2"), 2);
+    EXPECT_EQ(sent("line 3"), 1);
+}
+
 constexpr std::string_view kQuotedInsert = "\x16";  // Ctrl-V: the next key as it is, ESC included
 
 // Letters outside ASCII are typed, edited and sent whole, though the
