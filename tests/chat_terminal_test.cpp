@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -139,6 +140,14 @@ public:
     }
 
     const std::string& screen() const { return screen_; }
+
+    // The window made narrower or wider, as a person drags its edge.
+    void resize(unsigned short columns) {
+        winsize size{};
+        size.ws_row = 40;
+        size.ws_col = columns;
+        ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
+    }
 
     // As a system or a closing terminal asks a program to end.
     void signal(int number) { kill(pid_, number); }
@@ -275,6 +284,23 @@ TEST(ChatTerminalTest, TheHistoryKeepsTheLastThousandLines) {
     EXPECT_EQ(sent("line 1"), 1);
     EXPECT_EQ(sent("line 2"), 2);
     EXPECT_EQ(sent("line 3"), 1);
+}
+
+// A window made narrower while the editor waits: a long line then wraps at
+// the new width instead of running past the edge.
+TEST(ChatTerminalTest, TheEditorFollowsTheWindowsWidth) {
+    Terminal terminal;
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    terminal.resize(40);
+    terminal.watch(std::chrono::milliseconds(200));
+    const std::string line(60, 'a');
+    terminal.type(line);
+    ASSERT_TRUE(terminal.waitFor("aaaaaaaaaaaaaaaaaaaa")) << terminal.screen();
+    terminal.watch(std::chrono::milliseconds(300));
+    EXPECT_EQ(terminal.screen().find(line), std::string::npos) << "no wrap at 40 columns:\n" << terminal.screen();
+    terminal.type("\r\x04");
+    EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();
 }
 
 constexpr std::string_view kQuotedInsert = "\x16";  // Ctrl-V: the next key as it is, ESC included
