@@ -394,6 +394,16 @@ TEST(ChatTerminalTest, TheTraceOnTheTerminalComesBeforeThePrompt) {
         terminal.watch(std::chrono::milliseconds(200));
         ASSERT_TRUE(terminal.screen().ends_with(kPrompt)) << ::testing::PrintToString(terminal.screen());
     }
+    // Lines typed in a burst are each answered in turn: waiting for the
+    // trace never stalls the chat (sixty stalls would outlast the wait).
+    std::string burst;
+    for (int line = 0; line < 60; ++line) {
+        burst += "(1d1)\r";
+    }
+    terminal.type(burst + "/nick done\r");
+    EXPECT_TRUE(terminal.waitFor("-- you are now sending as done")) << terminal.screen();
+    // How the host marks its place in the trace is its own affair.
+    EXPECT_EQ(terminal.screen().find("^@"), std::string::npos) << terminal.screen();
 }
 
 // Ctrl-Z stops the host, at the prompt and during /stats, with the terminal
