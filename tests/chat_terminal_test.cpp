@@ -30,7 +30,8 @@ class Terminal {
 public:
     // The terminal host with these arguments after --module; with a shell
     // pipeline, `sh -c` runs it, and "CHAT" in it stands for the host.
-    explicit Terminal(std::vector<std::string> arguments = {"--raw"}, const std::string& pipeline = "") {
+    explicit Terminal(std::vector<std::string> arguments = {"--raw"}, const std::string& pipeline = "",
+                      const std::string& module = TALORVEX_MODULE_PATH) {
         winsize size{};
         size.ws_row = 40;
         size.ws_col = 120;
@@ -41,7 +42,7 @@ public:
             unsetenv("LANG");
             unsetenv("LC_ALL");
             unsetenv("LC_CTYPE");
-            std::string chat = std::string("'") + TALORVEX_CHAT_PATH + "' --module '" + TALORVEX_MODULE_PATH + "'";
+            std::string chat = std::string("'") + TALORVEX_CHAT_PATH + "' --module '" + module + "'";
             for (const std::string& argument : arguments) {
                 chat += " '" + argument + "'";
             }
@@ -404,6 +405,38 @@ TEST(ChatTerminalTest, TheTraceOnTheTerminalComesBeforeThePrompt) {
     EXPECT_TRUE(terminal.waitFor("-- you are now sending as done")) << terminal.screen();
     // How the host marks its place in the trace is its own affair.
     EXPECT_EQ(terminal.screen().find("^@"), std::string::npos) << terminal.screen();
+}
+
+// Out of descriptors for showing the trace on the terminal: the host says so
+// and stops, rather than losing the trace or the chat.
+TEST(ChatTerminalTest, NoDescriptorsToShowTheTraceGetsAClearLine) {
+    // With five, no pipe for the trace; with six, no copy of standard output.
+    const std::pair<const char*, const char*> cases[] = {
+        {"5", "talorvex-chat: cannot keep the trace: cannot show the trace on /dev/tty: Too many open files\r\n"},
+        {"6",
+         "talorvex-chat: cannot keep the trace: cannot redirect standard output to /dev/tty: Too many open files\r\n"},
+    };
+    for (const auto& [limit, line] : cases) {
+        SCOPED_TRACE(limit);
+        Terminal terminal({"--raw", "--trace", "/dev/tty"}, std::string("ulimit -n ") + limit + "; exec CHAT");
+        ASSERT_TRUE(terminal.started());
+        EXPECT_EQ(terminal.waitForExit(), 1) << terminal.screen();
+        EXPECT_EQ(terminal.screen(), line);
+    }
+}
+
+// A module that leaves part of a line of its trace in its standard output's
+// buffer still has it shown before the prompt: the host pushes it out first.
+TEST(ChatTerminalTest, AnUnflushedTraceIsShownBeforeThePromptToo) {
+    Terminal terminal({"--raw", "--trace", "/dev/tty"}, "", TALORVEX_LIFECYCLE_MODULE_PATH);
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.readyAt("[channel] you> ")) << terminal.screen();
+    terminal.type("part\r");
+    ASSERT_TRUE(terminal.waitFor("message 1 2 0 1 you uid-you part 0\r\na line begun but not ended"))
+        << terminal.screen();
+    ASSERT_TRUE(terminal.readyAt("[channel] you> ")) << terminal.screen();
+    terminal.type("\x04");
+    EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();
 }
 
 // Ctrl-Z stops the host, at the prompt and during /stats, with the terminal

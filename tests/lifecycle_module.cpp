@@ -1,6 +1,7 @@
 // A module that writes each call the host makes into its trace, and gives
 // no name: what a client tells a module, and when, made visible. Told "log"
-// or "to N", it logs a line or sends a private message to client N.
+// or "to N", it logs a line or sends a private message to client N; told
+// "part", it traces part of a line.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,8 @@ int ts3plugin_onTextMessageEvent(std::uint64_t connectionId, std::uint16_t targe
                 fromUniqueId, message, ignored);
     if (std::strcmp(message, "log") == 0) {
         g_table.hostLog("a line of the module's log", 2, "tests", connectionId);
+    } else if (std::strcmp(message, "part") == 0) {
+        std::fputs("a line begun but not ended", stdout);
     } else if (std::strncmp(message, "to ", 3) == 0) {
         const auto to = static_cast<std::uint16_t>(std::atoi(message + 3));
         g_table.hostSendPrivateText(connectionId, "hello", to, nullptr);
