@@ -14,14 +14,17 @@ void put(std::string& bytes, std::size_t at, std::uint32_t value, std::size_t si
     }
 }
 
-// The headers a linker writes, as far as they tell a module's kind.
+// The headers a linker writes, as far as they tell a module's kind, and the
+// fields beside them (the number of sections, the optional header's magic).
 std::string windowsFile(std::uint32_t machine, bool dll) {
     std::string bytes(1024, '\0');
     bytes.replace(0, 2, "MZ");
     put(bytes, 0x3C, 0x80, 4);
     bytes.replace(0x80, 4, std::string("PE\0\0", 4));
     put(bytes, 0x84, machine, 2);
+    put(bytes, 0x86, 5, 2);
     put(bytes, 0x80 + 22, dll ? 0x2022 : 0x0022, 2);
+    put(bytes, 0x80 + 24, 0x20B, 2);
     return bytes;
 }
 
@@ -39,6 +42,10 @@ std::string linuxFile(std::uint32_t wordSize, std::uint32_t machine) {
 constexpr ModuleTarget kWindows64{ModuleSystem::Windows, ModuleMachine::X64};
 constexpr ModuleTarget kWindows32{ModuleSystem::Windows, ModuleMachine::X86};
 constexpr ModuleTarget kLinux64{ModuleSystem::Linux, ModuleMachine::X64};
+constexpr ModuleTarget kLinux32{ModuleSystem::Linux, ModuleMachine::X86};
+
+// A 4096-byte text, the most that is read of a file, ending in these bytes.
+std::string textEndingIn(const std::string& end) { return std::string(kModuleHeaderBytes - end.size(), 'a') + end; }
 
 TEST(ModuleFileTest, EachWrongFileIsNamedWithTheDownloadToTake) {
     struct Case {
@@ -69,6 +76,44 @@ TEST(ModuleFileTest, EachWrongFileIsNamedWithTheDownloadToTake) {
          "it is neither a Windows DLL nor a Linux module: use talorvex.so from the Linux download"},
         {"an MZ header cut short", kWindows64, "MZ\x90",
          "it is neither a Windows DLL nor a Linux module: use talorvex.dll from the x64 download"},
+        {"an ARM Linux module", kLinux64, linuxFile(64, 183),
+         "it is a non-x86 Linux module, and this program is 64-bit: use talorvex.so from the Linux download"},
+        {"a processor numbered past 255", kLinux64, linuxFile(64, 0x103),
+         "it is a non-x86 Linux module, and this program is 64-bit: use talorvex.so from the Linux download"},
+        {"an ELF header cut before its processor", kLinux64, linuxFile(64, 62).substr(0, 19),
+         "it is a non-x86 Linux module, and this program is 64-bit: use talorvex.so from the Linux download"},
+        {"the 64-bit module for the 32-bit program", kLinux32, linuxFile(64, 62),
+         "it is a 64-bit Linux module, and this program is 32-bit: use a talorvex.so built for this program"},
+        {"a DLL cut right after its characteristics", kWindows64, windowsFile(0x8664, true).substr(0, 0x80 + 24), ""},
+        {"a DLL cut inside its characteristics", kWindows64, windowsFile(0x8664, true).substr(0, 0x80 + 23),
+         "it is neither a Windows DLL nor a Linux module: use talorvex.dll from the x64 download"},
+        {"a PE header without MZ", kWindows64, "XY" + windowsFile(0x8664, true).substr(2),
+         "it is neither a Windows DLL nor a Linux module: use talorvex.dll from the x64 download"},
+        {"a PE header offset past the file", kWindows64,
+         [] {
+             std::string bytes = windowsFile(0x8664, true);
+             put(bytes, 0x3C, 0x01000080, 4);
+             return bytes;
+         }(),
+         "it is neither a Windows DLL nor a Linux module: use talorvex.dll from the x64 download"},
+        // Text: line breaks, tabs and any letter; no other control characters.
+        {"text in any letters", kLinux64, "~ caf\xc3\xa9 \xe4\xb8\xad\xe6\x96\x87\n",
+         "it is a text file, not a module: use talorvex.so from the Linux download"},
+        {"a control character first", kLinux64, "\x01 a note\n",
+         "it is neither a Windows DLL nor a Linux module: use talorvex.so from the Linux download"},
+        {"a control character later", kLinux64, "a note \x1f\n",
+         "it is neither a Windows DLL nor a Linux module: use talorvex.so from the Linux download"},
+        {"a DEL", kLinux64, "a note \x7f\n",
+         "it is neither a Windows DLL nor a Linux module: use talorvex.so from the Linux download"},
+        {"bytes that are no UTF-8", kLinux64, "a note \xff\n",
+         "it is neither a Windows DLL nor a Linux module: use talorvex.so from the Linux download"},
+        // Reading stops at 4096 bytes, which may cut the last letter.
+        {"a long text cut inside a letter", kLinux64, textEndingIn("\xf0\x9f\x8e"),
+         "it is a text file, not a module: use talorvex.so from the Linux download"},
+        {"a long text with a bad byte before its end", kLinux64, textEndingIn("\xff\x9f\x8e\xb2"),
+         "it is neither a Windows DLL nor a Linux module: use talorvex.so from the Linux download"},
+        {"a short text cut inside a letter", kLinux64, "a note \xe2\x82",
+         "it is neither a Windows DLL nor a Linux module: use talorvex.so from the Linux download"},
         // What the loader should have: no sentence, the loader decides.
         {"the x64 DLL", kWindows64, windowsFile(0x8664, true), ""},
         {"the x86 DLL", kWindows32, windowsFile(0x14C, true), ""},
