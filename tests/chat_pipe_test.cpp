@@ -408,7 +408,7 @@ TEST(ChatPipeTest, TheHostCallsTheModuleAsAClientDoes) {
     const std::string tracePath = ownTempFile("lifecycle-trace.txt");
     const ChatRun run =
         runChat("--raw --module " + quoted(TALORVEX_LIFECYCLE_MODULE_PATH) + " --trace " + quoted(tracePath),
-                "/private\nhi\n/nick bob\n/server\n(x)\nlog\nto 2\nto 9\n");
+                "/private\nhi\n/nick bob\n/server\n(x)\nlog\nto 2\nto 9\nnulls\n");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output,
               "Loaded  1 by tests (plugin interface 7)\nWrites each call into its trace.\n"
@@ -424,7 +424,11 @@ TEST(ChatPipeTest, TheHostCallsTheModuleAsAClientDoes) {
               "[server] bob: to 2\n"
               "[private] you -> bob: hello\n"
               "[server] bob: to 9\n"
-              "[private] you -> client 9: hello\n");
+              "[private] you -> client 9: hello\n"
+              // Null text from the module is shown as empty text.
+              "[server] bob: nulls\n"
+              "** log [, level 1, connection 1] \n"
+              "[channel] you: \n");
     EXPECT_EQ(talorvex::testing::readFile(tracePath),
               "setFunctionPointers\ninit\nstatus 1 1\nstatus 1 2\nstatus 1 3\nstatus 1 4\n"
               "message 1 1 1 1 you uid-you hi 0\n"
@@ -432,6 +436,9 @@ TEST(ChatPipeTest, TheHostCallsTheModuleAsAClientDoes) {
               "message 1 3 0 2 bob uid-bob log 0\n"
               "message 1 3 0 2 bob uid-bob to 2 0\n"
               "message 1 3 0 2 bob uid-bob to 9 0\n"
+              "message 1 3 0 2 bob uid-bob nulls 0\n"
+              // Asked its own id with nowhere to put it, the host refuses.
+              "results 0 0 1 0, own id 1\n"
               "status 1 0\nshutdown\n");
 }
 

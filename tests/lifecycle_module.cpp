@@ -1,7 +1,8 @@
 // A module that writes each call the host makes into its trace, and gives
 // no name: what a client tells a module, and when, made visible. Told "log"
 // or "to N", it logs a line or sends a private message to client N; told
-// "part", it traces part of a line.
+// "part", it traces part of a line; told "nulls", it passes the host null
+// pointers and traces what the host answers.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,14 @@ int ts3plugin_onTextMessageEvent(std::uint64_t connectionId, std::uint16_t targe
                 fromUniqueId, message, ignored);
     if (std::strcmp(message, "log") == 0) {
         g_table.hostLog("a line of the module's log", 2, "tests", connectionId);
+    } else if (std::strcmp(message, "nulls") == 0) {
+        // A careless module passes null where the host wants text or an id.
+        const unsigned logged = g_table.hostLog(nullptr, 1, nullptr, connectionId);
+        const unsigned sent = g_table.hostSendChannelText(connectionId, nullptr, 0, nullptr);
+        const unsigned noId = g_table.hostGetOwnClientId(connectionId, nullptr);
+        std::uint16_t id = 0;
+        const unsigned ownId = g_table.hostGetOwnClientId(connectionId, &id);
+        std::printf("results %u %u %u %u, own id %u\n", logged, sent, noId, ownId, id);
     } else if (std::strcmp(message, "part") == 0) {
         std::fputs("a line begun but not ended", stdout);
     } else if (std::strncmp(message, "to ", 3) == 0) {
