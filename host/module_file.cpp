@@ -1,5 +1,6 @@
 #include "host/module_file.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "host/utf8.h"
@@ -10,11 +11,11 @@ namespace {
 
 // Little-endian fields, as both formats store them on x86; zero when the
 // field lies past what was read.
-std::uint32_t field(std::string_view bytes, std::size_t at, std::size_t size) {
+std::uint64_t field(std::string_view bytes, std::size_t at, std::size_t size) {
     if (at + size > bytes.size()) {
         return 0;
     }
-    std::uint32_t value = 0;
+    std::uint64_t value = 0;
     for (std::size_t i = size; i-- > 0;) {
         value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
     }
@@ -24,8 +25,36 @@ std::uint32_t field(std::string_view bytes, std::size_t at, std::size_t size) {
 struct FileKind {
     ModuleSystem system;
     ModuleMachine machine;
-    bool library;  // a shared library, not a program
+    bool library;         // a shared library, not a program
+    std::uint64_t bytes;  // how long the file must be to hold what loading maps; 0 if unknown
 };
+
+// The end of the last part of an ELF file that loading maps: the segments
+// its program headers name. The system's loader maps them without reading
+// them first, and a file cut short then stops the program with a bus error
+// at the first touch of what is missing. 0 when the headers lie past what
+// was read.
+std::uint64_t loadedExtent(std::string_view bytes) {
+    const bool wide = field(bytes, 4, 1) == 2;  // 64-bit words
+    const std::uint64_t table = field(bytes, wide ? 32 : 28, wide ? 8 : 4);
+    const std::uint64_t entrySize = field(bytes, wide ? 54 : 42, 2);
+    const std::uint64_t entries = field(bytes, wide ? 56 : 44, 2);
+    const std::uint64_t entryNeeds = wide ? 56 : 32;
+    if (entrySize < entryNeeds || table > bytes.size() || entries * entrySize > bytes.size() - table) {
+        return 0;
+    }
+    constexpr std::uint64_t kLoadable = 1;
+    std::uint64_t extent = 0;
+    for (std::uint64_t entry = table; entry < table + entries * entrySize; entry += entrySize) {
+        if (field(bytes, entry, 4) != kLoadable) {
+            continue;
+        }
+        const std::uint64_t offset = field(bytes, entry + (wide ? 8 : 4), wide ? 8 : 4);
+        const std::uint64_t size = field(bytes, entry + (wide ? 32 : 16), wide ? 8 : 4);
+        extent = std::max(extent, size > UINT64_MAX - offset ? UINT64_MAX : offset + size);
+    }
+    return extent;
+}
 
 // Executable and Linkable Format: "\x7f" "ELF", the word size at 4 and the
 // processor at 18.
@@ -34,14 +63,14 @@ bool readElf(std::string_view bytes, FileKind& kind) {
                            "ELF")) {
         return false;
     }
-    constexpr std::uint32_t kI386 = 3;
-    constexpr std::uint32_t kX86_64 = 62;
-    const std::uint32_t machine = field(bytes, 18, 2);
+    constexpr std::uint64_t kI386 = 3;
+    constexpr std::uint64_t kX86_64 = 62;
+    const std::uint64_t machine = field(bytes, 18, 2);
     kind = {ModuleSystem::Linux,
             machine == kI386     ? ModuleMachine::X86
             : machine == kX86_64 ? ModuleMachine::X64
                                  : ModuleMachine::Other,
-            true};
+            true, loadedExtent(bytes)};
     return true;
 }
 
@@ -55,15 +84,17 @@ bool readPortableExecutable(std::string_view bytes, FileKind& kind) {
     if (header + 24 > bytes.size() || bytes.substr(header, 4) != std::string_view("PE\0\0", 4)) {
         return false;
     }
-    constexpr std::uint32_t kI386 = 0x14C;
-    constexpr std::uint32_t kAmd64 = 0x8664;
-    constexpr std::uint32_t kDll = 0x2000;
-    const std::uint32_t machine = field(bytes, header + 4, 2);
+    constexpr std::uint64_t kI386 = 0x14C;
+    constexpr std::uint64_t kAmd64 = 0x8664;
+    constexpr std::uint64_t kDll = 0x2000;
+    const std::uint64_t machine = field(bytes, header + 4, 2);
+    // The system's loader reads a DLL rather than mapping it blind, and
+    // refuses one cut short with a reason of its own.
     kind = {ModuleSystem::Windows,
             machine == kI386    ? ModuleMachine::X86
             : machine == kAmd64 ? ModuleMachine::X64
                                 : ModuleMachine::Other,
-            (field(bytes, header + 22, 2) & kDll) != 0};
+            (field(bytes, header + 22, 2) & kDll) != 0, 0};
     return true;
 }
 
@@ -107,8 +138,9 @@ std::string whatToUse(const ModuleTarget& program) {
 
 }  // namespace
 
-std::string moduleFileProblem(std::string_view start, const ModuleTarget& program) {
+std::string moduleFileProblem(const FileStart& file, const ModuleTarget& program) {
     const std::string use = whatToUse(program);
+    const std::string_view start = file.bytes;
     if (start.empty()) {
         return "it is an empty file, not a module: " + use;
     }
@@ -127,6 +159,10 @@ std::string moduleFileProblem(std::string_view start, const ModuleTarget& progra
     }
     if (!kind.library) {
         return "it is a Windows program, not a DLL: " + use;
+    }
+    if (kind.bytes > file.size) {
+        return std::string("it is a ") + nameOf(kind.system) + " cut short (" + std::to_string(file.size) + " of its " +
+               std::to_string(kind.bytes) + " bytes): " + use;
     }
     return "";
 }

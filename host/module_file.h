@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,10 +24,16 @@ struct ModuleTarget {
 // How many bytes of a file tell what it is: the headers sit near its start.
 inline constexpr std::size_t kModuleHeaderBytes = 4096;
 
+// The first bytes of a file (up to kModuleHeaderBytes) and its whole size.
+struct FileStart {
+    std::string bytes;
+    std::uint64_t size = 0;
+};
+
 // Why the file that begins with these bytes is no module for the program,
 // as "it is a 32-bit Windows DLL, and this program is 64-bit: use
 // talorvex.dll from the x64 download"; empty when it looks like one (the
 // loader then has the last word).
-std::string moduleFileProblem(std::string_view start, const ModuleTarget& program);
+std::string moduleFileProblem(const FileStart& file, const ModuleTarget& program);
 
 }  // namespace talorvex::host

@@ -15,8 +15,8 @@ bool resolve(void* library, const char* name, Function& slot) {
 }  // namespace
 
 std::unique_ptr<LoadedModule> LoadedModule::open(const std::string& path, std::string& error) {
-    // A file that is no module for this program is named as such; one that
-    // cannot be read is left to the loader, which says why.
+    // A file that is no module for this program, or one cut short, is named
+    // as such; one that cannot be read is left to the loader, which says why.
     if (const auto start = readFileStart(path, kModuleHeaderBytes)) {
         if (const std::string problem = moduleFileProblem(*start, thisProgram()); !problem.empty()) {
             error = "cannot load the module " + path + ": " + problem;

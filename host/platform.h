@@ -68,8 +68,9 @@ void useBinaryMode(std::FILE* stream);
 // The system and processor this program is built for: its modules must be.
 ModuleTarget thisProgram();
 
-// The first bytes of a file, up to size; nothing if it cannot be read.
-std::optional<std::string> readFileStart(const std::string& path, std::size_t size);
+// The first bytes of a file, up to size, and its size; nothing if it cannot
+// be read.
+std::optional<FileStart> readFileStart(const std::string& path, std::size_t size);
 
 // Null on failure; lastLibraryError() then says why. A relative path is the
 // file in the current folder, never one the system finds elsewhere.

@@ -86,18 +86,20 @@ ModuleTarget thisProgram() {
     return {ModuleSystem::Linux, sizeof(void*) == 8 ? ModuleMachine::X64 : ModuleMachine::X86};
 }
 
-std::optional<std::string> readFileStart(const std::string& path, std::size_t size) {
+std::optional<FileStart> readFileStart(const std::string& path, std::size_t size) {
     const int descriptor = open(path.c_str(), O_RDONLY);
     if (descriptor < 0) {
         return std::nullopt;
     }
-    std::string start(size, '\0');
+    FileStart start{std::string(size, '\0'), 0};
     std::size_t got = 0;
-    for (ssize_t count; got < size && (count = read(descriptor, start.data() + got, size - got)) > 0;) {
+    for (ssize_t count; got < size && (count = read(descriptor, start.bytes.data() + got, size - got)) > 0;) {
         got += static_cast<std::size_t>(count);
     }
+    struct stat status {};
+    start.size = fstat(descriptor, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : got;
     close(descriptor);
-    start.resize(got);
+    start.bytes.resize(got);
     return start;
 }
 

@@ -172,19 +172,21 @@ ModuleTarget thisProgram() {
     return {ModuleSystem::Windows, sizeof(void*) == 8 ? ModuleMachine::X64 : ModuleMachine::X86};
 }
 
-std::optional<std::string> readFileStart(const std::string& path, std::size_t size) {
+std::optional<FileStart> readFileStart(const std::string& path, std::size_t size) {
     const int descriptor = _wopen(wide(path).c_str(), _O_RDONLY | _O_BINARY);
     if (descriptor < 0) {
         return std::nullopt;
     }
-    std::string start(size, '\0');
+    FileStart start{std::string(size, '\0'), 0};
     std::size_t got = 0;
     for (int count;
-         got < size && (count = _read(descriptor, start.data() + got, static_cast<unsigned>(size - got))) > 0;) {
+         got < size && (count = _read(descriptor, start.bytes.data() + got, static_cast<unsigned>(size - got))) > 0;) {
         got += static_cast<std::size_t>(count);
     }
+    const long long length = _filelengthi64(descriptor);
+    start.size = length >= 0 ? static_cast<std::uint64_t>(length) : got;
     _close(descriptor);
-    start.resize(got);
+    start.bytes.resize(got);
     return start;
 }
 

@@ -8,7 +8,7 @@
 namespace talorvex::host {
 namespace {
 
-void put(std::string& bytes, std::size_t at, std::uint32_t value, std::size_t size) {
+void put(std::string& bytes, std::size_t at, std::uint64_t value, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
         bytes[at + i] = static_cast<char>(value >> (8 * i) & 0xFF);
     }
@@ -39,6 +39,27 @@ std::string linuxFile(std::uint32_t wordSize, std::uint32_t machine) {
     return bytes;
 }
 
+// A Linux module whose program headers map segments up to end, as a linker
+// writes them (the last a loadable one), with a note past them that is not
+// loaded.
+std::string linuxModuleEndingAt(std::uint32_t wordSize, std::uint64_t end) {
+    std::string bytes = linuxFile(wordSize, wordSize == 64 ? 62 : 3);
+    const bool wide = wordSize == 64;
+    const std::size_t table = wide ? 64 : 52;
+    const std::size_t entrySize = wide ? 56 : 32;
+    put(bytes, wide ? 32 : 28, table, wide ? 8 : 4);
+    put(bytes, wide ? 54 : 42, entrySize, 2);
+    put(bytes, wide ? 56 : 44, 3, 2);
+    const std::uint64_t segments[3][3] = {{1, 0, 0x1000}, {1, 0x2000, end - 0x2000}, {4, end, 0x100}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::size_t at = table + i * entrySize;
+        put(bytes, at, segments[i][0], 4);
+        put(bytes, at + (wide ? 8 : 4), segments[i][1], wide ? 8 : 4);
+        put(bytes, at + (wide ? 32 : 16), segments[i][2], wide ? 8 : 4);
+    }
+    return bytes;
+}
+
 constexpr ModuleTarget kWindows64{ModuleSystem::Windows, ModuleMachine::X64};
 constexpr ModuleTarget kWindows32{ModuleSystem::Windows, ModuleMachine::X86};
 constexpr ModuleTarget kLinux64{ModuleSystem::Linux, ModuleMachine::X64};
@@ -53,6 +74,7 @@ TEST(ModuleFileTest, EachWrongFileIsNamedWithTheDownloadToTake) {
         ModuleTarget program;
         std::string start;
         std::string problem;
+        std::uint64_t size = 0;  // of the whole file, if more than its start
     };
     const Case cases[] = {
         {"the x86 DLL beside the x64 program", kWindows64, windowsFile(0x14C, true),
@@ -114,13 +136,28 @@ TEST(ModuleFileTest, EachWrongFileIsNamedWithTheDownloadToTake) {
          "it is neither a Windows DLL nor a Linux module: use talorvex.so from the Linux download"},
         {"a short text cut inside a letter", kLinux64, "a note \xe2\x82",
          "it is neither a Windows DLL nor a Linux module: use talorvex.so from the Linux download"},
+        // Cut short, a module would stop the program when loaded.
+        {"a module cut short", kLinux64, linuxModuleEndingAt(64, 9472),
+         "it is a Linux module cut short (9471 of its 9472 bytes): use talorvex.so from the Linux download", 9471},
+        {"a whole module", kLinux64, linuxModuleEndingAt(64, 9472), "", 9472},
+        {"a 32-bit module cut short", kLinux32, linuxModuleEndingAt(32, 9472),
+         "it is a Linux module cut short (5000 of its 9472 bytes): use a talorvex.so built for this program", 5000},
+        {"a 32-bit whole module", kLinux32, linuxModuleEndingAt(32, 9472), "", 9472},
+        {"headers that name no size", kLinux64,
+         [] {
+             std::string bytes = linuxModuleEndingAt(64, 9472);
+             put(bytes, 54, 0, 2);
+             return bytes;
+         }(),
+         "", 5000},
         // What the loader should have: no sentence, the loader decides.
         {"the x64 DLL", kWindows64, windowsFile(0x8664, true), ""},
         {"the x86 DLL", kWindows32, windowsFile(0x14C, true), ""},
         {"the Linux module", kLinux64, linuxFile(64, 62), ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(moduleFileProblem(c.start, c.program), c.problem) << c.what;
+        const FileStart file{c.start, c.size != 0 ? c.size : c.start.size()};
+        EXPECT_EQ(moduleFileProblem(file, c.program), c.problem) << c.what;
     }
 }
 
