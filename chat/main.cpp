@@ -158,11 +158,17 @@ int main(int argc, char** argv) {
 
     // The module first: a trace file is not emptied for a module that does
     // not load.
-    auto module = LoadedModule::open(modulePathFrom(options->modulePath), error);
+    const std::string modulePath = modulePathFrom(options->modulePath);
+    auto module = LoadedModule::open(modulePath, error);
     if (!module) {
         return fail(error, 1);
     }
     const std::string& tracePath = options->traceFile;
+    // --trace where --module was meant: the trace would empty the module
+    // the program has just loaded.
+    if (!tracePath.empty() && sameFile(tracePath, modulePath)) {
+        return fail("cannot keep the trace: " + tracePath + " is the module itself", 1);
+    }
     const bool terminalOut = isTerminal(stdout);
     const TraceDestination trace = sendTraceTo(tracePath, error);
     if (trace.redirect() == nullptr) {

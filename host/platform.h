@@ -39,6 +39,9 @@ std::string programFolder();
 // Opens a file for writing, created or emptied: a descriptor, or -1 with
 // the reason in errno.
 int openForWriting(const std::string& path);
+// Whether both paths name one file that exists (through links, or spelled
+// differently).
+bool sameFile(const std::string& first, const std::string& second);
 int duplicateDescriptor(int descriptor);
 // Makes target refer to what source refers to; false with errno on failure.
 bool duplicateOnto(int source, int target);

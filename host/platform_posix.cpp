@@ -47,6 +47,13 @@ std::string programFolder() {
 
 int openForWriting(const std::string& path) { return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644); }
 
+bool sameFile(const std::string& first, const std::string& second) {
+    struct stat one {};
+    struct stat other {};
+    return stat(first.c_str(), &one) == 0 && stat(second.c_str(), &other) == 0 && one.st_dev == other.st_dev &&
+           one.st_ino == other.st_ino;
+}
+
 int duplicateDescriptor(int descriptor) { return dup(descriptor); }
 
 bool duplicateOnto(int source, int target) { return dup2(source, target) >= 0; }

@@ -335,6 +335,22 @@ TEST(ChatPipeTest, AModuleCutShortIsRefusedWithAReason) {
 #endif
 }
 
+// --trace given the module's own file, however spelled, would empty the
+// module the program has loaded: it is refused, and the module kept.
+TEST(ChatPipeTest, TheModuleItselfIsNoTraceFile) {
+    const std::string module = talorvex::testing::readFile(TALORVEX_MODULE_PATH);
+    const std::string path = TALORVEX_MODULE_PATH;
+    const std::string copy = ownTempFile("own-module" + path.substr(path.rfind('.')));
+    std::ofstream(copy, std::ios::binary) << module;
+    const std::string folder = copy.substr(0, copy.find_last_of("/\\") + 1);
+    for (const std::string& trace : {copy, folder + "." + copy.substr(folder.size() - 1)}) {
+        const ChatRun run = runChat("--module " + quoted(copy) + " --trace " + quoted(trace), "(1d6)\n");
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(run.output, "talorvex-chat: cannot keep the trace: " + trace + " is the module itself\n");
+        EXPECT_EQ(talorvex::testing::readFile(copy), module) << trace;
+    }
+}
+
 // A module that does not load leaves the file named for its trace alone.
 TEST(ChatPipeTest, TheTraceFileIsOpenedOnlyOnceTheModuleLoaded) {
     const std::string tracePath = ownTempFile("kept.txt");
