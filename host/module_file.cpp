@@ -141,6 +141,9 @@ std::string whatToUse(const ModuleTarget& program) {
 std::string moduleFileProblem(const FileStart& file, const ModuleTarget& program) {
     const std::string use = whatToUse(program);
     const std::string_view start = file.bytes;
+    if (file.folder) {
+        return "it is a folder, not a module: " + use;
+    }
     if (start.empty()) {
         return "it is an empty file, not a module: " + use;
     }

@@ -24,10 +24,12 @@ struct ModuleTarget {
 // How many bytes of a file tell what it is: the headers sit near its start.
 inline constexpr std::size_t kModuleHeaderBytes = 4096;
 
-// The first bytes of a file (up to kModuleHeaderBytes) and its whole size.
+// The first bytes of a file (up to kModuleHeaderBytes) and its whole size;
+// or that the path names a folder.
 struct FileStart {
     std::string bytes;
     std::uint64_t size = 0;
+    bool folder = false;
 };
 
 // Why the file that begins with these bytes is no module for the program,

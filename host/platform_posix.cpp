@@ -104,7 +104,12 @@ std::optional<FileStart> readFileStart(const std::string& path, std::size_t size
         got += static_cast<std::size_t>(count);
     }
     struct stat status {};
-    start.size = fstat(descriptor, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : got;
+    if (fstat(descriptor, &status) == 0) {
+        start.size = static_cast<std::uint64_t>(status.st_size);
+        start.folder = S_ISDIR(status.st_mode);
+    } else {
+        start.size = got;
+    }
     close(descriptor);
     start.bytes.resize(got);
     return start;

@@ -190,6 +190,11 @@ ModuleTarget thisProgram() {
 }
 
 std::optional<FileStart> readFileStart(const std::string& path, std::size_t size) {
+    // A folder cannot be opened as a file here, as it can on POSIX.
+    if (const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return FileStart{"", 0, true};
+    }
     const int descriptor = _wopen(wide(path).c_str(), _O_RDONLY | _O_BINARY);
     if (descriptor < 0) {
         return std::nullopt;

@@ -159,6 +159,9 @@ TEST(ChatPipeTest, BadUseGetsOneClearLineAndAnExitStatus) {
     std::ofstream(textFile, std::ios::binary) << "not a module\n";
     // Help is text on standard output, whose line breaks Windows writes as
     // CR LF.
+    // A folder, named without its last separator (which cmd.exe would read
+    // as escaping the closing quote).
+    const std::string folder = ::testing::TempDir().substr(0, ::testing::TempDir().size() - 1);
     std::string usage = talorvex::chat::kUsage;
 #if defined(_WIN32)
     for (std::size_t at = usage.find('\n'); at != std::string::npos; at = usage.find('\n', at + 2)) {
@@ -188,6 +191,8 @@ TEST(ChatPipeTest, BadUseGetsOneClearLineAndAnExitStatus) {
         // A file that is no module at all is named as such, with the file to take.
         {"--module " + quoted(textFile), "", "2>&1", 1,
          "talorvex-chat: cannot load the module " + textFile + ": it is a text file, not a module: use ..."},
+        {"--module " + quoted(folder), "", "2>&1", 1,
+         "talorvex-chat: cannot load the module " + folder + ": it is a folder, not a module: use ..."},
         {"--module " + quoted(TALORVEX_NOT_A_PLUGIN_PATH), "", "2>&1", 1,
          "talorvex-chat: the module " + std::string(TALORVEX_NOT_A_PLUGIN_PATH) + " does not export ts3plugin_name\n"},
         {"--trace /nonexistent/trace.txt" + module, "", "2>&1", 1,

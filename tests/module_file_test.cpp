@@ -159,6 +159,8 @@ TEST(ModuleFileTest, EachWrongFileIsNamedWithTheDownloadToTake) {
         const FileStart file{c.start, c.size != 0 ? c.size : c.start.size()};
         EXPECT_EQ(moduleFileProblem(file, c.program), c.problem) << c.what;
     }
+    EXPECT_EQ(moduleFileProblem(FileStart{"", 0, true}, kLinux64),
+              "it is a folder, not a module: use talorvex.so from the Linux download");
 }
 
 }  // namespace
