@@ -14,6 +14,32 @@ namespace talorvex::chat {
 
 namespace {
 
+// The progress line is rewritten in place after a carriage return, so it
+// must never wrap: each rewrite would leave a row behind. It fits one column
+// short of the width: a long command is cut (with "..."), then the hint on
+// Ctrl-C goes, and the percentage goes last. Bytes are counted, as the
+// report's lines are: a command in wide letters is cut early, never late.
+std::string progressLine(const std::string& command, long percent, int width) {
+    const std::size_t fit = static_cast<std::size_t>(std::max(width - 1, 1));
+    const std::string head = "-- rolling ";
+    const std::string number = ": " + std::to_string(percent) + "%";
+    for (const std::string tail : {" (Ctrl-C stops)", ""}) {
+        const std::size_t around = head.size() + number.size() + tail.size();
+        if (around + command.size() <= fit) {
+            return head + command + number + tail;
+        }
+        // A command is cut to no fewer than 8 bytes while the hint stays.
+        if (around + std::min<std::size_t>(command.size(), tail.empty() ? 1 : 8) + 3 <= fit) {
+            std::size_t cut = fit - around - 3;
+            while (cut > 0 && (static_cast<unsigned char>(command[cut]) & 0xc0) == 0x80) {
+                --cut;  // not inside a character
+            }
+            return head + command.substr(0, cut) + "..." + number + tail;
+        }
+    }
+    return (std::to_string(percent) + "%").substr(0, fit);
+}
+
 class StatsRun {
 public:
     StatsRun(StatsSession& session, const StatsScreen& screen, const stats::StatsRequest& request)
@@ -22,10 +48,10 @@ public:
     StatsOutcome run();
 
 private:
-    // Sends the command until it has its rolls or Ctrl-C stops it: the
-    // rolls made, or -1 (explained) when the module did not answer each
-    // with one dice reply.
-    long roll();
+    // Sends the command until it has its rolls or Ctrl-C stops it, its
+    // progress in a line that fits the width: the rolls made, or -1
+    // (explained) when the module did not answer each with one dice reply.
+    long roll(int width);
     void explainNotRolled(long rolled);
     StatsOutcome finished(StatsOutcome outcome);
     bool interrupted() const { return screen_.interrupts != nullptr && screen_.interrupts->lookForCtrlC(); }
@@ -48,7 +74,8 @@ StatsOutcome StatsRun::run() {
         screen_.tracePause->pause("-- talorvex-chat: the " + std::to_string(request_.rolls) + " rolls of /stats " +
                                   visibleText(request_.command) + " are left out of this trace\n");
     }
-    const long rolled = roll();
+    const int width = terminalWidth();
+    const long rolled = roll(width);
     if (rolled < 0) {
         return finished(StatsOutcome::NotRolled);
     }
@@ -65,7 +92,6 @@ StatsOutcome StatsRun::run() {
     }
     bool reportStopped = false;
     const auto stopReport = [&] { return reportStopped = reportStopped || interrupted(); };
-    const int width = terminalWidth();
     host::writeText(
         screen_.out,
         wrappedToWidth(collector_.statistics().report(visibleText(request_.command), width, stopReport), width));
@@ -83,10 +109,11 @@ StatsOutcome StatsRun::finished(StatsOutcome outcome) {
     return outcome;
 }
 
-long StatsRun::roll() {
+long StatsRun::roll(int width) {
     // Progress is for a person watching; a script gets only the report.
     const bool showProgress = screen_.render && request_.rolls >= 100000;
     const long step = std::max(1L, request_.rolls / 100);
+    const std::string command = visibleText(request_.command);
     long roll = 0;
     bool answered = true;
     for (; roll < request_.rolls && !interrupted(); ++roll) {
@@ -97,8 +124,7 @@ long StatsRun::roll() {
             break;
         }
         if (showProgress && roll % step == 0) {
-            host::writeText(screen_.out, "\r-- rolling " + visibleText(request_.command) + ": " +
-                                             std::to_string(roll / step) + "% (Ctrl-C stops)");
+            host::writeText(screen_.out, "\r" + progressLine(command, roll / step, width));
             std::fflush(screen_.out);
         }
     }

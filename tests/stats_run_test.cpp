@@ -61,8 +61,10 @@ public:
     std::vector<std::string> shown;
     long sent = 0;
 
+    std::string command = "(1d6)";
+
     void sendCollected(const std::string& text, stats::ReplyCollector& collector) override {
-        EXPECT_EQ(text, "(1d6)");
+        EXPECT_EQ(text, command);
         whenSent(++sent);
         for (const std::string& reply : repliesTo(sent)) {
             collector.take(reply);
@@ -153,6 +155,44 @@ TEST_F(StatsRunTest, AModuleThatDoesNotRollEachMessageGetsItsNotice) {
     }
 }
 
+// COLUMNS as a test sets it, put back as it was.
+class ColumnsSetting {
+public:
+    ColumnsSetting() {
+        if (const char* before = std::getenv("COLUMNS")) {
+            saved_ = before;
+        }
+    }
+    ~ColumnsSetting() { set(saved_ ? saved_->c_str() : nullptr); }
+    ColumnsSetting(const ColumnsSetting&) = delete;
+    ColumnsSetting& operator=(const ColumnsSetting&) = delete;
+
+    static void set(const char* value) {
+#if defined(_WIN32)
+        _putenv_s("COLUMNS", value != nullptr ? value : "");
+#else
+        if (value != nullptr) {
+            setenv("COLUMNS", value, 1);
+        } else {
+            unsetenv("COLUMNS");
+        }
+#endif
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+// The longest line of the text (the histogram's: one short of the width).
+std::size_t widestLine(const std::string& text) {
+    std::size_t widest = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        widest = std::max(widest, line.size());
+    }
+    return widest;
+}
+
 TEST_F(StatsRunTest, AWatchedLongRunShowsItsProgressLineByLineThenClearsIt) {
     // From a hundred thousand rolls a person watching sees each percent as
     // it is reached, on one line rewritten in place.
@@ -193,6 +233,62 @@ TEST_F(StatsRunTest, AWatchedLongRunShowsItsProgressLineByLineThenClearsIt) {
     }
 }
 
+// The progress line never wraps on a narrow screen (each rewrite would leave
+// a row behind): a long command is cut first, then the Ctrl-C hint, and the
+// percentage stays to the last.
+TEST_F(StatsRunTest, TheProgressLineFitsTheScreen) {
+    ColumnsSetting columns;
+    // A command of 88 bytes, an "\xc3\xa9" (two bytes) after its first 65.
+    const std::string longCommand = "(1d6 " + std::string(60, 'x') + "\xc3\xa9" + std::string(20, 'y') + ")";
+    const std::string xs = "(1d6 " + std::string(60, 'x');
+    struct Case {
+        const char* columns;
+        std::string command;
+        std::string last;  // the last progress line
+    };
+    const Case cases[] = {
+        {"37", "(1d6)", "-- rolling (1d6): 99% (Ctrl-C stops)"},
+        {"36", "(1d6)", "-- rolling (1d6): 99%"},
+        {"22", "(1d6)", "-- rolling (1d6): 99%"},
+        {"21", "(1d6)", "-- rolling (...: 99%"},
+        {"20", "(1d6)", "99%"},
+        {"3", "(1d6)", "99"},
+        {"102", longCommand, "-- rolling " + xs + "\xc3\xa9...: 99% (Ctrl-C stops)"},
+        {"101", longCommand, "-- rolling " + xs + "...: 99% (Ctrl-C stops)"},  // never half a letter
+        {"43", longCommand, "-- rolling (1d6 xxx...: 99% (Ctrl-C stops)"},
+        {"42", longCommand, "-- rolling (1d6 " + std::string(17, 'x') + "...: 99%"},
+        {"21", longCommand, "-- rolling (...: 99%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.columns) + " " + c.command);
+        ColumnsSetting::set(c.columns);
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        ScriptedModule module;
+        module.command = c.command;
+        module.repliesTo = [](long n) { return std::vector<std::string>{oneDieReply(static_cast<int>(n % 4) + 2)}; };
+        EXPECT_EQ(runStats(module, StatsScreen{out, true, nullptr, nullptr}, stats::StatsRequest{c.command, 100000}),
+                  StatsOutcome::Shown);
+        const long size = std::ftell(out);
+        std::rewind(out);
+        std::string text(static_cast<std::size_t>(size), '\0');
+        text.resize(std::fread(text.data(), 1, text.size(), out));
+        std::fclose(out);
+        const std::size_t end = text.find("\r\x1b[K");
+        ASSERT_NE(end, std::string::npos) << text;
+        const std::string progress = text.substr(0, end);
+        EXPECT_EQ(progress.substr(progress.rfind('\r') + 1), c.last);
+        for (std::size_t at = 0; at < progress.size(); at = progress.find('\r', at) + 1) {
+            const std::size_t next = progress.find('\r', at);
+            EXPECT_LE((next == std::string::npos ? progress.size() : next) - at,
+                      std::max(std::stoul(c.columns), 2ul) - 1);
+            if (next == std::string::npos) {
+                break;
+            }
+        }
+    }
+}
+
 TEST_F(StatsRunTest, TheRollsAreLeftOutOfTheTraceWhichSaysSo) {
     const std::string tracePath = testing::ownTempFile("trace");
     std::fflush(stdout);
@@ -208,44 +304,6 @@ TEST_F(StatsRunTest, TheRollsAreLeftOutOfTheTraceWhichSaysSo) {
     EXPECT_EQ(outcome, StatsOutcome::Shown);
     EXPECT_EQ(testing::readFile(tracePath),
               "before\n-- talorvex-chat: the 5 rolls of /stats (1d6) are left out of this trace\nafter\n");
-}
-
-// COLUMNS as a test sets it, put back as it was.
-class ColumnsSetting {
-public:
-    ColumnsSetting() {
-        if (const char* before = std::getenv("COLUMNS")) {
-            saved_ = before;
-        }
-    }
-    ~ColumnsSetting() { set(saved_ ? saved_->c_str() : nullptr); }
-    ColumnsSetting(const ColumnsSetting&) = delete;
-    ColumnsSetting& operator=(const ColumnsSetting&) = delete;
-
-    static void set(const char* value) {
-#if defined(_WIN32)
-        _putenv_s("COLUMNS", value != nullptr ? value : "");
-#else
-        if (value != nullptr) {
-            setenv("COLUMNS", value, 1);
-        } else {
-            unsetenv("COLUMNS");
-        }
-#endif
-    }
-
-private:
-    std::optional<std::string> saved_;
-};
-
-// The longest line of the text (the histogram's: one short of the width).
-std::size_t widestLine(const std::string& text) {
-    std::size_t widest = 0;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        widest = std::max(widest, line.size());
-    }
-    return widest;
 }
 
 TEST_F(StatsRunTest, TheReportIsAsWideAsCOLUMNSSaysWithinBounds) {
