@@ -19,23 +19,29 @@ namespace {
 // short of the width: a long command is cut (with "..."), then the hint on
 // Ctrl-C goes, and the percentage goes last. Bytes are counted, as the
 // report's lines are: a command in wide letters is cut early, never late.
-std::string progressLine(const std::string& command, long percent, int width) {
+std::string progressLine(std::string_view command, long percent, int width) {
     const std::size_t fit = static_cast<std::size_t>(std::max(width - 1, 1));
-    const std::string head = "-- rolling ";
+    constexpr std::string_view kHead = "-- rolling ";
     const std::string number = ": " + std::to_string(percent) + "%";
-    for (const std::string tail : {" (Ctrl-C stops)", ""}) {
-        const std::size_t around = head.size() + number.size() + tail.size();
-        if (around + command.size() <= fit) {
-            return head + command + number + tail;
-        }
-        // A command is cut to no fewer than 8 bytes while the hint stays.
-        if (around + std::min<std::size_t>(command.size(), tail.empty() ? 1 : 8) + 3 <= fit) {
+    for (const std::string_view tail : {" (Ctrl-C stops)", ""}) {
+        const std::size_t around = kHead.size() + number.size() + tail.size();
+        std::string_view shown = command;
+        std::string_view cutMark;
+        if (around + command.size() > fit) {
+            // A command is cut to no fewer than 8 bytes while the hint stays.
+            if (around + std::min<std::size_t>(command.size(), tail.empty() ? 1 : 8) + 3 > fit) {
+                continue;
+            }
             std::size_t cut = fit - around - 3;
             while (cut > 0 && (static_cast<unsigned char>(command[cut]) & 0xc0) == 0x80) {
                 --cut;  // not inside a character
             }
-            return head + command.substr(0, cut) + "..." + number + tail;
+            shown = command.substr(0, cut);
+            cutMark = "...";
         }
+        std::string line(kHead);
+        line.append(shown).append(cutMark).append(number).append(tail);
+        return line;
     }
     return (std::to_string(percent) + "%").substr(0, fit);
 }
@@ -124,7 +130,8 @@ long StatsRun::roll(int width) {
             break;
         }
         if (showProgress && roll % step == 0) {
-            host::writeText(screen_.out, "\r" + progressLine(command, roll / step, width));
+            std::string line = progressLine(command, roll / step, width);
+            host::writeText(screen_.out, line.insert(0, 1, '\r'));
             std::fflush(screen_.out);
         }
     }

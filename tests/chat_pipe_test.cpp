@@ -38,6 +38,7 @@ struct ChatRun {
 };
 
 #if defined(_WIN32)
+const std::string kNoSuchModule = "Module not found.\n";
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 // cmd.exe takes the first and last quote of a command away; these are they.
 std::string asShellCommand(const std::string& command) { return "\"" + command + "\""; }
@@ -46,6 +47,8 @@ int exitStatus(std::FILE* pipe) { return _pclose(pipe); }
 const std::string kChangeFolder = "cd /d ";
 const std::string kColumns40 = "set COLUMNS=40&& ";
 #else
+const std::string kNoSuchModule =
+    "/nonexistent/talorvex.so: cannot open shared object file: No such file or directory\n";
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 std::string asShellCommand(const std::string& command) { return command; }
 std::FILE* openPipe(const std::string& command) { return popen(command.c_str(), "r"); }
@@ -186,8 +189,9 @@ TEST(ChatPipeTest, BadUseGetsOneClearLineAndAnExitStatus) {
         // Option errors come before the module is loaded.
         {"--module /nonexistent/x.so --stats " + quoted("(1d6)") + " none", "", "2>&1", 2,
          "talorvex-chat: --stats: none is not a number of rolls\n"},
+        // A file that cannot be read gets the system loader's own reason.
         {"--module /nonexistent/talorvex.so", "", "2>&1", 1,
-         "talorvex-chat: cannot load the module /nonexistent/talorvex.so: ..."},
+         "talorvex-chat: cannot load the module /nonexistent/talorvex.so: " + kNoSuchModule},
         // A file that is no module at all is named as such, with the file to take.
         {"--module " + quoted(textFile), "", "2>&1", 1,
          "talorvex-chat: cannot load the module " + textFile + ": it is a text file, not a module: use ..."},
