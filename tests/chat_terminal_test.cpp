@@ -578,6 +578,19 @@ TEST(ChatTerminalTest, EndingSignalsRestoreTheTerminal) {
     }
 }
 
+// The transcript's reader gone while /stats has the terminal's keys (`| head`
+// ended): the host ends as such a program does, with the terminal as it was.
+TEST(ChatTerminalTest, AReaderGoneDuringStatsLeavesTheTerminalAsItWas) {
+    Terminal terminal({"--stats", "(1d6)", "3000000"}, "CHAT | (sleep 0.2; head -c 1); echo \" ended: $?\"");
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.waitFor(" ended: ")) << terminal.screen();
+    EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();
+    const termios mode = terminal.mode();
+    EXPECT_NE(mode.c_lflag & ECHO, 0u);
+    EXPECT_NE(mode.c_lflag & ICANON, 0u);
+    EXPECT_NE(mode.c_lflag & ISIG, 0u);
+}
+
 // Neither input nor transcript on the terminal (a script run from it):
 // Ctrl-C is a signal then, and it stops /stats with what was rolled, as a
 // typed Ctrl-C does; the session goes on with the rest of its input. (The
