@@ -43,9 +43,13 @@ std::uint64_t loadedExtent(std::string_view bytes) {
     if (entrySize < entryNeeds || table > bytes.size() || entries * entrySize > bytes.size() - table) {
         return 0;
     }
+    // Within what was read from here on, so within std::size_t.
+    const auto first = static_cast<std::size_t>(table);
+    const auto step = static_cast<std::size_t>(entrySize);
+    const auto end = first + static_cast<std::size_t>(entries * entrySize);
     constexpr std::uint64_t kLoadable = 1;
     std::uint64_t extent = 0;
-    for (std::uint64_t entry = table; entry < table + entries * entrySize; entry += entrySize) {
+    for (std::size_t entry = first; entry < end; entry += step) {
         if (field(bytes, entry, 4) != kLoadable) {
             continue;
         }
@@ -80,7 +84,7 @@ bool readPortableExecutable(std::string_view bytes, FileKind& kind) {
     if (!bytes.starts_with("MZ")) {
         return false;
     }
-    const std::size_t header = field(bytes, 0x3C, 4);
+    const auto header = static_cast<std::size_t>(field(bytes, 0x3C, 4));
     if (header + 24 > bytes.size() || bytes.substr(header, 4) != std::string_view("PE\0\0", 4)) {
         return false;
     }
