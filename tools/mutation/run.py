@@ -55,7 +55,9 @@ def contained(cmd, timeout, memory=None, **kw):
     def limit():
         if memory:
             resource.setrlimit(resource.RLIMIT_AS, (memory, memory))
-    with tempfile.TemporaryFile("w+") as output:
+    # A mutant may have a test print any bytes: they are read back as text
+    # whatever they hold.
+    with tempfile.TemporaryFile("w+", encoding="utf-8", errors="replace") as output:
         p = subprocess.Popen(cmd, stdout=output, stderr=subprocess.STDOUT, text=True, start_new_session=True,
                              preexec_fn=limit, **kw)
         try:
