@@ -253,6 +253,7 @@ TEST_F(StatsRunTest, TheProgressLineFitsTheScreen) {
         {"21", "(1d6)", "-- rolling (...: 99%"},
         {"20", "(1d6)", "99%"},
         {"3", "(1d6)", "99"},
+        {"1", "(1d6)", "9"},
         {"102", longCommand, "-- rolling " + xs + "\xc3\xa9...: 99% (Ctrl-C stops)"},
         {"101", longCommand, "-- rolling " + xs + "...: 99% (Ctrl-C stops)"},  // never half a letter
         {"43", longCommand, "-- rolling (1d6 xxx...: 99% (Ctrl-C stops)"},
