@@ -41,7 +41,7 @@ std::uint64_t loadedExtent(std::string_view bytes) {
     const std::uint64_t entries = field(bytes, wide ? 56 : 44, 2);
     const std::uint64_t entryNeeds = wide ? 56 : 32;
     if (entrySize < entryNeeds || table > bytes.size() || entries * entrySize > bytes.size() - table) {
-        return 0;
+        return 0;  // headers not read, or not headers: nothing to tell
     }
     // Within what was read from here on, so within std::size_t.
     const auto first = static_cast<std::size_t>(table);

@@ -150,6 +150,20 @@ TEST(ModuleFileTest, EachWrongFileIsNamedWithTheDownloadToTake) {
              return bytes;
          }(),
          "", 5000},
+        {"64-bit headers a byte too small", kLinux64,
+         [] {
+             std::string bytes = linuxModuleEndingAt(64, 9472);
+             put(bytes, 54, 55, 2);
+             return bytes;
+         }(),
+         "", 4000},
+        {"32-bit headers a byte too small", kLinux32,
+         [] {
+             std::string bytes = linuxModuleEndingAt(32, 9472);
+             put(bytes, 42, 31, 2);
+             return bytes;
+         }(),
+         "", 4000},
         // What the loader should have: no sentence, the loader decides.
         {"the x64 DLL", kWindows64, windowsFile(0x8664, true), ""},
         {"the x86 DLL", kWindows32, windowsFile(0x14C, true), ""},
