@@ -50,6 +50,7 @@ std::string linuxModuleEndingAt(std::uint32_t wordSize, std::uint64_t end) {
     put(bytes, wide ? 32 : 28, table, wide ? 8 : 4);
     put(bytes, wide ? 54 : 42, entrySize, 2);
     put(bytes, wide ? 56 : 44, 3, 2);
+    put(bytes, wide ? 40 : 32, 0x8000, wide ? 8 : 4);  // where the section headers are
     const std::uint64_t segments[3][3] = {{1, 0, 0x1000}, {1, 0x2000, end - 0x2000}, {4, end, 0x100}};
     for (std::size_t i = 0; i < 3; ++i) {
         const std::size_t at = table + i * entrySize;
@@ -57,6 +58,12 @@ std::string linuxModuleEndingAt(std::uint32_t wordSize, std::uint64_t end) {
         put(bytes, at + (wide ? 8 : 4), segments[i][1], wide ? 8 : 4);
         put(bytes, at + (wide ? 32 : 16), segments[i][2], wide ? 8 : 4);
     }
+    return bytes;
+}
+
+// The same bytes with one field changed.
+std::string withField(std::string bytes, std::size_t at, std::uint64_t value, std::size_t size) {
+    put(bytes, at, value, size);
     return bytes;
 }
 
@@ -164,6 +171,16 @@ TEST(ModuleFileTest, EachWrongFileIsNamedWithTheDownloadToTake) {
              return bytes;
          }(),
          "", 4000},
+        // Each header field read at its full width: a high byte set in one
+        // changes what it says.
+        {"64-bit program headers past what was read", kLinux64,
+         withField(linuxModuleEndingAt(64, 9472), 32, 0x0100000000000040, 8), "", 4000},
+        {"32-bit program headers past what was read", kLinux32,
+         withField(linuxModuleEndingAt(32, 9472), 28, 0x01000034, 4), "", 4000},
+        {"wider program headers", kLinux64, withField(linuxModuleEndingAt(64, 9472), 54, 0x138, 2),
+         "it is a Linux module cut short (4000 of its 4096 bytes): use talorvex.so from the Linux download", 4000},
+        {"more program headers than were read", kLinux64, withField(linuxModuleEndingAt(64, 9472), 56, 0x103, 2), "",
+         4000},
         // What the loader should have: no sentence, the loader decides.
         {"the x64 DLL", kWindows64, windowsFile(0x8664, true), ""},
         {"the x86 DLL", kWindows32, windowsFile(0x14C, true), ""},
