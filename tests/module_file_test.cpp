@@ -40,24 +40,32 @@ std::string linuxFile(std::uint32_t wordSize, std::uint32_t machine) {
 }
 
 // A Linux module whose program headers map segments up to end, as a linker
-// writes them (the last a loadable one), with a note past them that is not
-// loaded.
+// writes them (the last a loadable one, each at an address of its offset,
+// taking more memory than file), with a note past them that is not loaded,
+// the section headers' offset beside the table and data right after it.
 std::string linuxModuleEndingAt(std::uint32_t wordSize, std::uint64_t end) {
     std::string bytes = linuxFile(wordSize, wordSize == 64 ? 62 : 3);
     const bool wide = wordSize == 64;
     const std::size_t table = wide ? 64 : 52;
     const std::size_t entrySize = wide ? 56 : 32;
     put(bytes, wide ? 32 : 28, table, wide ? 8 : 4);
+    put(bytes, wide ? 40 : 32, 0x8040, wide ? 8 : 4);
     put(bytes, wide ? 54 : 42, entrySize, 2);
     put(bytes, wide ? 56 : 44, 3, 2);
-    put(bytes, wide ? 40 : 32, 0x8000, wide ? 8 : 4);  // where the section headers are
     const std::uint64_t segments[3][3] = {{1, 0, 0x1000}, {1, 0x2000, end - 0x2000}, {4, end, 0x100}};
     for (std::size_t i = 0; i < 3; ++i) {
         const std::size_t at = table + i * entrySize;
+        const std::uint64_t offset = segments[i][1];
+        const std::uint64_t size = segments[i][2];
         put(bytes, at, segments[i][0], 4);
-        put(bytes, at + (wide ? 8 : 4), segments[i][1], wide ? 8 : 4);
-        put(bytes, at + (wide ? 32 : 16), segments[i][2], wide ? 8 : 4);
+        put(bytes, at + (wide ? 8 : 4), offset, wide ? 8 : 4);
+        put(bytes, at + (wide ? 16 : 8), offset + 0x400000, wide ? 8 : 4);  // its address
+        put(bytes, at + (wide ? 32 : 16), size, wide ? 8 : 4);
+        put(bytes, at + (wide ? 40 : 20), size + 0x100, wide ? 8 : 4);  // in memory
     }
+    // What follows the table may look like anything, a loadable entry too.
+    put(bytes, table + 3 * entrySize, 1, 4);
+    put(bytes, table + 3 * entrySize + (wide ? 8 : 4), 0x9000, 4);
     return bytes;
 }
 
@@ -181,6 +189,18 @@ TEST(ModuleFileTest, EachWrongFileIsNamedWithTheDownloadToTake) {
          "it is a Linux module cut short (4000 of its 4096 bytes): use talorvex.so from the Linux download", 4000},
         {"more program headers than were read", kLinux64, withField(linuxModuleEndingAt(64, 9472), 56, 0x103, 2), "",
          4000},
+        {"a segment far out", kLinux64, withField(linuxModuleEndingAt(64, 9472), 64 + 56 + 8, 0x0100000000002000, 8),
+         "it is a Linux module cut short (9471 of its 72057594037937408 bytes): use talorvex.so from the Linux "
+         "download",
+         9471},
+        {"a segment far out, 32-bit", kLinux32, withField(linuxModuleEndingAt(32, 9472), 52 + 32 + 4, 0x01002000, 4),
+         "it is a Linux module cut short (9471 of its 16786688 bytes): use a talorvex.so built for this program", 9471},
+        {"a large segment", kLinux64, withField(linuxModuleEndingAt(64, 9472), 64 + 56 + 32, 0x0100000000001500, 8),
+         "it is a Linux module cut short (9471 of its 72057594037941504 bytes): use talorvex.so from the Linux "
+         "download",
+         9471},
+        {"a large segment, 32-bit", kLinux32, withField(linuxModuleEndingAt(32, 9472), 52 + 32 + 16, 0x01001500, 4),
+         "it is a Linux module cut short (9471 of its 16790784 bytes): use a talorvex.so built for this program", 9471},
         // What the loader should have: no sentence, the loader decides.
         {"the x64 DLL", kWindows64, windowsFile(0x8664, true), ""},
         {"the x86 DLL", kWindows32, windowsFile(0x14C, true), ""},
