@@ -104,8 +104,14 @@ void ChatSession::explainSilence(const std::string& message) {
         const host::Utf8Character first = host::decodeUtf8At(message, 0);
         char code[16];
         std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(first.code));
-        notice(std::string("no reply: the message begins with ") + code +
-               ", which shows as nothing, before its \"(\"; a dice command must be the very start of the message");
+        // A space or a control character (shown as ^L) is seen; the rest is
+        // named by its code, as nothing shows it.
+        const std::string what = first.code == ' ' ? std::string("a space")
+                                 : first.code < 0x20 || first.code == 0x7f
+                                     ? "a control character (" + std::string(code) + ")"
+                                     : std::string(code) + ", which shows as nothing,";
+        notice("no reply: the message begins with " + what +
+               " before its \"(\"; a dice command must be the very start of the message");
     }
 }
 
