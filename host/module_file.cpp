@@ -128,7 +128,12 @@ const char* bitsOf(ModuleMachine machine) {
     return "non-x86";
 }
 
-const char* nameOf(ModuleSystem system) { return system == ModuleSystem::Windows ? "Windows DLL" : "Linux module"; }
+const char* nameOf(const FileKind& kind) {
+    if (kind.system == ModuleSystem::Linux) {
+        return "Linux module";
+    }
+    return kind.library ? "Windows DLL" : "Windows program";
+}
 
 // The file of the download made for this program.
 std::string whatToUse(const ModuleTarget& program) {
@@ -157,18 +162,18 @@ std::string moduleFileProblem(const FileStart& file, const ModuleTarget& program
                                     : "it is neither a Windows DLL nor a Linux module: " + use;
     }
     if (kind.system != program.system) {
-        return std::string("it is a ") + nameOf(kind.system) + ", and this is the " +
+        return std::string("it is a ") + nameOf(kind) + ", and this is the " +
                (program.system == ModuleSystem::Windows ? "Windows" : "Linux") + " program: " + use;
     }
     if (kind.machine != program.machine) {
-        return std::string("it is a ") + bitsOf(kind.machine) + " " + nameOf(kind.system) + ", and this program is " +
+        return std::string("it is a ") + bitsOf(kind.machine) + " " + nameOf(kind) + ", and this program is " +
                bitsOf(program.machine) + ": " + use;
     }
     if (!kind.library) {
         return "it is a Windows program, not a DLL: " + use;
     }
     if (kind.bytes > file.size) {
-        return std::string("it is a ") + nameOf(kind.system) + " cut short (" + std::to_string(file.size) + " of its " +
+        return std::string("it is a ") + nameOf(kind) + " cut short (" + std::to_string(file.size) + " of its " +
                std::to_string(kind.bytes) + " bytes): " + use;
     }
     return "";

@@ -25,8 +25,12 @@ std::unique_ptr<LoadedModule> LoadedModule::open(const std::string& path, std::s
     }
     void* library = openLibrary(path);
     if (library == nullptr) {
-        // Windows' reasons name the file as "%1", to be filled in.
+        // Windows' reasons name the file as "%1", to be filled in; Linux's
+        // begin with it, and the message names it already.
         std::string reason = lastLibraryError();
+        if (reason.starts_with(path + ": ")) {
+            reason.erase(0, path.size() + 2);
+        }
         for (std::size_t at = reason.find("%1"); at != std::string::npos; at = reason.find("%1", at + path.size())) {
             reason.replace(at, 2, path);
         }

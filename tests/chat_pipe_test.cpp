@@ -47,8 +47,7 @@ int exitStatus(std::FILE* pipe) { return _pclose(pipe); }
 const std::string kChangeFolder = "cd /d ";
 const std::string kColumns40 = "set COLUMNS=40&& ";
 #else
-const std::string kNoSuchModule =
-    "/nonexistent/talorvex.so: cannot open shared object file: No such file or directory\n";
+const std::string kNoSuchModule = "cannot open shared object file: No such file or directory\n";
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 std::string asShellCommand(const std::string& command) { return command; }
 std::FILE* openPipe(const std::string& command) { return popen(command.c_str(), "r"); }
