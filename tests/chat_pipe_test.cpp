@@ -329,6 +329,22 @@ TEST(ChatPipeTest, EachLinesAnswerIsOutBeforeTheNextLineIsRead) {
 #endif
 }
 
+// A script's lines that arrive while /stats rolls wait for it: watching for
+// Ctrl-C never reads the input.
+TEST(ChatPipeTest, LinesArrivingDuringStatsAreReadAfterIt) {
+    TALORVEX_NOT_ON_WINDOWS("the slow script is a POSIX shell's");
+#if !defined(_WIN32)
+    const std::string out = ownTempFile("after-stats.txt");
+    const std::string script = "(printf '/stats (1d6) 1000000\\n'; sleep 0.2; printf '(1d1)\\n') | " +
+                               std::string(TALORVEX_EMULATOR) + " " + quoted(TALORVEX_CHAT_PATH) + " --raw --module " +
+                               quoted(TALORVEX_MODULE_PATH) + " > " + quoted(out);
+    EXPECT_EQ(std::system(script.c_str()), 0);
+    const std::string transcript = talorvex::testing::readFile(out);
+    EXPECT_NE(transcript.find("Rolled (1d6) 1000000 times"), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find("[channel] you (via Talorvex): [B]{1D1}[/B] = "), std::string::npos) << transcript;
+#endif
+}
+
 // A module cut short (a download broken off) is named as such where loading
 // it would stop the program (Linux maps it unread); Windows' loader reads
 // it and gives its reason, with the file named where it leaves a blank.

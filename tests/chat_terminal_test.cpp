@@ -565,6 +565,10 @@ TEST(ChatTerminalTest, EndingSignalsRestoreTheTerminal) {
         Terminal terminal(std::vector<std::string>{});
         ASSERT_TRUE(terminal.started());
         ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+        // A run before: each run takes the keys afresh.
+        terminal.type("/stats (1d6) 100\r");
+        ASSERT_TRUE(terminal.waitFor("Verdict: ")) << terminal.screen();
+        ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
         terminal.type("/stats (3d6) 10000000\r");
         ASSERT_TRUE(terminal.waitFor("-- rolling (3d6): ")) << terminal.screen();
         ASSERT_EQ(terminal.mode().c_lflag & ECHO, 0u) << "Ctrl-C is a key while /stats runs";
