@@ -345,6 +345,26 @@ TEST(ChatPipeTest, LinesArrivingDuringStatsAreReadAfterIt) {
 #endif
 }
 
+// Ctrl-C belongs to /stats only while it rolls: a script's host waiting for
+// input afterwards ends on it as any program of a pipeline does.
+TEST(ChatPipeTest, AfterStatsCtrlCEndsAScriptsHost) {
+    TALORVEX_NOT_ON_WINDOWS("the signal is a POSIX one");
+#if !defined(_WIN32)
+    // Ctrl-C comes once the report is out, while the script's input is
+    // still open; the input ends a second later.
+    const std::string out = quoted(ownTempFile("after-stats-ctrl-c.txt"));
+    const std::string reported =
+        "i=0; while ! grep -q Verdict " + out + " 2>/dev/null && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done";
+    const std::string script = "(printf '/stats (1d6) 100\\n'; " + reported + "; sleep 1) | " +
+                               std::string(TALORVEX_EMULATOR) + " " + quoted(TALORVEX_CHAT_PATH) + " --raw --module " +
+                               quoted(TALORVEX_MODULE_PATH) + " > " + out + " & " + reported +
+                               "; kill -INT $!; wait $!; exit $?";
+    const int status = std::system(script.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+#endif
+}
+
 // A module cut short (a download broken off) is named as such where loading
 // it would stop the program (Linux maps it unread); Windows' loader reads
 // it and gives its reason, with the file named where it leaves a blank.
