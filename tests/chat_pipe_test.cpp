@@ -159,6 +159,8 @@ TEST(ChatPipeTest, BadUseGetsOneClearLineAndAnExitStatus) {
     const std::string module = " --module " + quoted(TALORVEX_MODULE_PATH);
     const std::string textFile = ownTempFile("notes.txt");
     std::ofstream(textFile, std::ios::binary) << "not a module\n";
+    const std::string oneByte = ownTempFile("one-byte");
+    std::ofstream(oneByte, std::ios::binary) << "x";
     // Help is text on standard output, whose line breaks Windows writes as
     // CR LF.
     // A folder, named without its last separator (which cmd.exe would read
@@ -194,6 +196,8 @@ TEST(ChatPipeTest, BadUseGetsOneClearLineAndAnExitStatus) {
         // A file that is no module at all is named as such, with the file to take.
         {"--module " + quoted(textFile), "", "2>&1", 1,
          "talorvex-chat: cannot load the module " + textFile + ": it is a text file, not a module: use ..."},
+        {"--module " + quoted(oneByte), "", "2>&1", 1,
+         "talorvex-chat: cannot load the module " + oneByte + ": it is a text file, not a module: use ..."},
         {"--module " + quoted(folder), "", "2>&1", 1,
          "talorvex-chat: cannot load the module " + folder + ": it is a folder, not a module: use ..."},
         {"--module " + quoted(TALORVEX_NOT_A_PLUGIN_PATH), "", "2>&1", 1,

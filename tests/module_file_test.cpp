@@ -20,6 +20,7 @@ std::string windowsFile(std::uint32_t machine, bool dll) {
     std::string bytes(1024, '\0');
     bytes.replace(0, 2, "MZ");
     put(bytes, 0x3C, 0x80, 4);
+    put(bytes, 0x40, 0x0EBA1F0E, 4);  // the DOS stub's first instructions
     bytes.replace(0x80, 4, std::string("PE\0\0", 4));
     put(bytes, 0x84, machine, 2);
     put(bytes, 0x86, 5, 2);
@@ -52,16 +53,16 @@ std::string linuxModuleEndingAt(std::uint32_t wordSize, std::uint64_t end) {
     put(bytes, wide ? 40 : 32, 0x8040, wide ? 8 : 4);
     put(bytes, wide ? 54 : 42, entrySize, 2);
     put(bytes, wide ? 56 : 44, 3, 2);
-    const std::uint64_t segments[3][3] = {{1, 0, 0x1000}, {1, 0x2000, end - 0x2000}, {4, end, 0x100}};
+    const std::uint64_t segments[3][3] = {{1, 0, 0x1000}, {1, 0x2010, end - 0x2010}, {4, end, 0x100}};
     for (std::size_t i = 0; i < 3; ++i) {
         const std::size_t at = table + i * entrySize;
         const std::uint64_t offset = segments[i][1];
         const std::uint64_t size = segments[i][2];
         put(bytes, at, segments[i][0], 4);
         put(bytes, at + (wide ? 8 : 4), offset, wide ? 8 : 4);
-        put(bytes, at + (wide ? 16 : 8), offset + 0x400000, wide ? 8 : 4);  // its address
+        put(bytes, at + (wide ? 16 : 8), offset + 0x1000, wide ? 8 : 4);  // its address
         put(bytes, at + (wide ? 32 : 16), size, wide ? 8 : 4);
-        put(bytes, at + (wide ? 40 : 20), size + 0x100, wide ? 8 : 4);  // in memory
+        put(bytes, at + (wide ? 40 : 20), size + 0x108, wide ? 8 : 4);  // in memory
     }
     // What follows the table may look like anything, a loadable entry too.
     put(bytes, table + 3 * entrySize, 1, 4);
@@ -191,20 +192,25 @@ TEST(ModuleFileTest, EachWrongFileIsNamedWithTheDownloadToTake) {
          withField(linuxModuleEndingAt(32, 9472), 28, 0x01000034, 4), "", 4000},
         {"wider program headers", kLinux64, withField(linuxModuleEndingAt(64, 9472), 54, 0x138, 2),
          "it is a Linux module cut short (4000 of its 4096 bytes): use talorvex.so from the Linux download", 4000},
+        {"program headers that end where the reading did", kLinux64,
+         linuxModuleEndingAt(64, 9472).substr(0, 64 + 3 * 56),
+         "it is a Linux module cut short (4000 of its 9472 bytes): use talorvex.so from the Linux download", 4000},
+        {"a header more than the reading holds", kLinux64,
+         withField(linuxModuleEndingAt(64, 9472), 56, 4, 2).substr(0, 64 + 3 * 56), "", 4000},
         {"more program headers than were read", kLinux64, withField(linuxModuleEndingAt(64, 9472), 56, 0x103, 2), "",
          4000},
         {"a segment far out", kLinux64, withField(linuxModuleEndingAt(64, 9472), 64 + 56 + 8, 0x0100000000002000, 8),
-         "it is a Linux module cut short (9471 of its 72057594037937408 bytes): use talorvex.so from the Linux "
+         "it is a Linux module cut short (9471 of its 72057594037937392 bytes): use talorvex.so from the Linux "
          "download",
          9471},
         {"a segment far out, 32-bit", kLinux32, withField(linuxModuleEndingAt(32, 9472), 52 + 32 + 4, 0x01002000, 4),
-         "it is a Linux module cut short (9471 of its 16786688 bytes): use a talorvex.so built for this program", 9471},
+         "it is a Linux module cut short (9471 of its 16786672 bytes): use a talorvex.so built for this program", 9471},
         {"a large segment", kLinux64, withField(linuxModuleEndingAt(64, 9472), 64 + 56 + 32, 0x0100000000001500, 8),
-         "it is a Linux module cut short (9471 of its 72057594037941504 bytes): use talorvex.so from the Linux "
+         "it is a Linux module cut short (9471 of its 72057594037941520 bytes): use talorvex.so from the Linux "
          "download",
          9471},
         {"a large segment, 32-bit", kLinux32, withField(linuxModuleEndingAt(32, 9472), 52 + 32 + 16, 0x01001500, 4),
-         "it is a Linux module cut short (9471 of its 16790784 bytes): use a talorvex.so built for this program", 9471},
+         "it is a Linux module cut short (9471 of its 16790800 bytes): use a talorvex.so built for this program", 9471},
         // What the loader should have: no sentence, the loader decides.
         {"the x64 DLL", kWindows64, windowsFile(0x8664, true), ""},
         {"the x86 DLL", kWindows32, windowsFile(0x14C, true), ""},
