@@ -122,7 +122,7 @@ bool sameFile(const std::string& first, const std::string& second) {
         const HANDLE file = CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
-            return false;
+            return false;  // no such file (yet): not the same as any
         }
         const bool known = GetFileInformationByHandle(file, &info) != 0;
         CloseHandle(file);
