@@ -241,6 +241,8 @@ TEST(ChatPipeTest, TypedTextIsShownSafelyAndSilenceIsExplained) {
          "-- no reply: the message begins with a space before its \"(\"; a dice command must be the very start of the "
          "message\n"},
         {"\x0c(1d6)\n", "-- no reply: the message begins with a control character (U+000C) before its \"(\""},
+        {"\x1f(1d6)\n", "-- no reply: the message begins with a control character (U+001F) before its \"(\""},
+        {"\x7f(1d6)\n", "-- no reply: the message begins with a control character (U+007F) before its \"(\""},
         {"/nick " + std::string(33, 'n') + "\n", "-- /nick: a name has at most 32 characters\n"},
         // Characters are counted, not bytes: 32 of "\xc3\xa9" is a name.
         {"/NICK " + repeated("\xc3\xa9", 32) + "\n", "-- you are now sending as " + repeated("\xc3\xa9", 32) + " ("},

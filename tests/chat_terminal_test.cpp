@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -410,19 +411,31 @@ TEST(ChatTerminalTest, TheTraceOnTheTerminalComesBeforeThePrompt) {
 // Out of descriptors for showing the trace on the terminal: the host says so
 // and stops, rather than losing the trace or the chat.
 TEST(ChatTerminalTest, NoDescriptorsToShowTheTraceGetsAClearLine) {
-    // With five, no pipe for the trace; with six, no copy of standard output.
-    const std::pair<const char*, const char*> cases[] = {
-        {"5", "talorvex-chat: cannot keep the trace: cannot show the trace on /dev/tty: Too many open files\r\n"},
-        {"6",
-         "talorvex-chat: cannot keep the trace: cannot redirect standard output to /dev/tty: Too many open files\r\n"},
-    };
-    for (const auto& [limit, line] : cases) {
-        SCOPED_TRACE(limit);
-        Terminal terminal({"--raw", "--trace", "/dev/tty"}, std::string("ulimit -n ") + limit + "; exec CHAT");
+    // How many descriptors a run inherits depends on who starts it: the
+    // limit is raised one at a time until the session runs (its input ends
+    // at once). Below that, a run that reached the program ends with one
+    // clear line, these two among them.
+    std::set<std::string> lines;
+    for (int limit = 4; limit <= 40; ++limit) {
+        Terminal terminal({"--raw", "--trace", "/dev/tty"},
+                          "exec </dev/null; ulimit -n " + std::to_string(limit) + "; exec CHAT");
         ASSERT_TRUE(terminal.started());
-        EXPECT_EQ(terminal.waitForExit(), 1) << terminal.screen();
-        EXPECT_EQ(terminal.screen(), line);
+        const int status = terminal.waitForExit();
+        if (status == 0) {
+            break;
+        }
+        const std::string& screen = terminal.screen();
+        if (!screen.starts_with("talorvex-chat: ")) {
+            continue;  // too few for the system's loader, or a sanitizer's runtime, to start the program
+        }
+        EXPECT_EQ(status, 1) << limit << ": " << screen;
+        EXPECT_EQ(screen.find("\r\n"), screen.size() - 2) << limit << ": " << screen;
+        lines.insert(screen);
     }
+    EXPECT_TRUE(lines.contains(
+        "talorvex-chat: cannot keep the trace: cannot show the trace on /dev/tty: Too many open files\r\n"));
+    EXPECT_TRUE(lines.contains(
+        "talorvex-chat: cannot keep the trace: cannot redirect standard output to /dev/tty: Too many open files\r\n"));
 }
 
 // A module that leaves part of a line of its trace in its standard output's
