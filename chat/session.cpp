@@ -104,10 +104,10 @@ void ChatSession::explainSilence(const std::string& message) {
         const host::Utf8Character first = host::decodeUtf8At(message, 0);
         char code[16];
         std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(first.code));
-        // A space or a control character (shown as ^L) is seen; the rest is
-        // named by its code, as nothing shows it.
+        // A space or a control character (shown as ^L or <U+0085>) is seen;
+        // the rest is named by its code, as nothing shows it.
         const std::string what = first.code == ' ' ? std::string("a space")
-                                 : first.code < 0x20 || first.code == 0x7f
+                                 : first.code < 0x20 || (first.code >= 0x7f && first.code <= 0x9f)
                                      ? "a control character (" + std::string(code) + ")"
                                      : std::string(code) + ", which shows as nothing,";
         notice("no reply: the message begins with " + what +

@@ -243,6 +243,8 @@ TEST(ChatPipeTest, TypedTextIsShownSafelyAndSilenceIsExplained) {
         {"\x0c(1d6)\n", "-- no reply: the message begins with a control character (U+000C) before its \"(\""},
         {"\x1f(1d6)\n", "-- no reply: the message begins with a control character (U+001F) before its \"(\""},
         {"\x7f(1d6)\n", "-- no reply: the message begins with a control character (U+007F) before its \"(\""},
+        {"\xc2\x9f(1d6)\n", "-- no reply: the message begins with a control character (U+009F) before its \"(\""},
+        {"\xc2\xa0(1d6)\n", "-- no reply: the message begins with U+00A0, which shows as nothing, before its \"(\""},
         {"/nick " + std::string(33, 'n') + "\n", "-- /nick: a name has at most 32 characters\n"},
         // Characters are counted, not bytes: 32 of "\xc3\xa9" is a name.
         {"/NICK " + repeated("\xc3\xa9", 32) + "\n", "-- you are now sending as " + repeated("\xc3\xa9", 32) + " ("},
