@@ -27,6 +27,11 @@ TEST(VisibleTextTest, OnlyPrintableCharactersReachTheTerminal) {
         {"\xff\xfe", "<0xFF><0xFE>"},
         {"\xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80", "<0xC0><0xAF> <0xED><0xA0><0x80> <0xF4><0x90><0x80><0x80>"},
         {"\xe2\x82", "<0xE2><0x82>"},  // cut short
+        // The last character; either side of the surrogates; a lead byte of F1.
+        {"\xf4\x8f\xbf\xbf \xed\x9f\xbf \xee\x80\x80 \xf1\x80\x80\x80",
+         "\xf4\x8f\xbf\xbf \xed\x9f\xbf \xee\x80\x80 \xf1\x80\x80\x80"},
+        // The last surrogate; a lead byte UTF-8 never uses.
+        {"\xed\xbf\xbf \xf8\x90\x80\x80", "<0xED><0xBF><0xBF> <0xF8><0x90><0x80><0x80>"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(visibleText(c.text), c.shown) << ::testing::PrintToString(c.text);
