@@ -147,6 +147,9 @@ TEST(StdoutRedirectTest, AnOriginalOpenedForReadingGivesNoStreamAndLeavesNothing
         std::string error;
         auto redirect = StdoutRedirect::toFile(tracePath, error);
         ASSERT_NE(redirect, nullptr) << error;
+        // With standard input closed too, the copy the stream was to write
+        // to is descriptor 0.
+        const ClosedForAWhile closed(kStandardInput);
         const int openBefore = openDescriptors();
         std::FILE* original = redirect->openOriginal();
         if (original != nullptr) {
@@ -155,6 +158,33 @@ TEST(StdoutRedirectTest, AnOriginalOpenedForReadingGivesNoStreamAndLeavesNothing
         EXPECT_EQ(openDescriptors(), openBefore);
     }
     std::fclose(forReading);
+}
+
+// Files opened as text, as a C runtime on Windows opens them by default,
+// would turn every line end into two bytes.
+TEST(StdoutRedirectTest, LineEndsReachFilesOpenedAsTextAsWritten) {
+    const std::string shownPath = testing::ownTempFile("shown");
+    const std::string tracePath = testing::ownTempFile("trace");
+    std::FILE* shown = std::fopen(shownPath.c_str(), "w");
+    std::FILE* trace = std::fopen(tracePath.c_str(), "w");
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(trace, nullptr);
+    std::fflush(stdout);
+    {
+        const ClosedForAWhile replaced(kStandardOutput, fileno(shown));
+        std::string error;
+        auto redirect = StdoutRedirect::toDescriptor(duplicateDescriptor(fileno(trace)), tracePath, error);
+        ASSERT_NE(redirect, nullptr) << error;
+        std::printf("traced\n");
+        std::FILE* original = redirect->openOriginal();
+        ASSERT_NE(original, nullptr);
+        writeText(original, "shown\n");
+        std::fclose(original);
+    }
+    std::fclose(shown);
+    std::fclose(trace);
+    EXPECT_EQ(testing::readFile(tracePath), "traced\n");
+    EXPECT_EQ(testing::readFile(shownPath), "shown\n");
 }
 
 TEST(StdoutRedirectTest, WorksWithStandardInputClosed) {
