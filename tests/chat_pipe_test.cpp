@@ -354,22 +354,29 @@ TEST(ChatPipeTest, LinesArrivingDuringStatsAreReadAfterIt) {
 }
 
 // Ctrl-C belongs to /stats only while it rolls: a script's host waiting for
-// input afterwards ends on it as any program of a pipeline does.
-TEST(ChatPipeTest, AfterStatsCtrlCEndsAScriptsHost) {
+// input, before any /stats or after one, ends on it as any program of a
+// pipeline does.
+TEST(ChatPipeTest, CtrlCEndsAScriptsHostWaitingForInput) {
     TALORVEX_NOT_ON_WINDOWS("the signal is a POSIX one");
 #if !defined(_WIN32)
-    // Ctrl-C comes once the report is out, while the script's input is
-    // still open; the input ends a second later.
-    const std::string out = quoted(ownTempFile("after-stats-ctrl-c.txt"));
-    const std::string reported =
-        "i=0; while ! grep -q Verdict " + out + " 2>/dev/null && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done";
-    const std::string script = "(printf '/stats (1d6) 100\\n'; " + reported + "; sleep 1) | " +
-                               std::string(TALORVEX_EMULATOR) + " " + quoted(TALORVEX_CHAT_PATH) + " --raw --module " +
-                               quoted(TALORVEX_MODULE_PATH) + " > " + out + " & " + reported +
-                               "; kill -INT $!; wait $!; exit $?";
-    const int status = std::system(script.c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+    const std::pair<std::string, std::string> linesAndAnswers[] = {
+        {"(1d1)", "via Talorvex"},
+        {"/stats (1d6) 100", "Verdict"},
+    };
+    for (const auto& [line, answer] : linesAndAnswers) {
+        // Ctrl-C comes once the answer is out, while the script's input is
+        // still open; the input ends a second later.
+        const std::string out = quoted(ownTempFile("ctrl-c-" + answer.substr(0, 3) + ".txt"));
+        const std::string answered = "i=0; while ! grep -q '" + answer + "' " + out +
+                                     " 2>/dev/null && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done";
+        const std::string script = "(printf '" + line + "\\n'; " + answered + "; sleep 1) | " +
+                                   std::string(TALORVEX_EMULATOR) + " " + quoted(TALORVEX_CHAT_PATH) +
+                                   " --raw --module " + quoted(TALORVEX_MODULE_PATH) + " > " + out + " & " + answered +
+                                   "; kill -INT $!; wait $!; exit $?";
+        const int status = std::system(script.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << line << ": " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT) << line;
+    }
 #endif
 }
 
@@ -450,8 +457,14 @@ TEST(ChatPipeTest, AClosedOutputEndsTheSessionQuietly) {
         input += "(1d6)\n";
     }
     std::ofstream(inputPath, std::ios::binary) << input;
+#if defined(_WIN32)
+    const std::string shellHandsOver;
+#else
+    // The shell hands over to the host, so that its end is the host's own.
+    const std::string shellHandsOver = "exec ";
+#endif
     std::FILE* pipe =
-        openPipe(asShellCommand(std::string(TALORVEX_EMULATOR) + " " + quoted(TALORVEX_CHAT_PATH) + " --module " +
+        openPipe(asShellCommand(shellHandsOver + TALORVEX_EMULATOR + " " + quoted(TALORVEX_CHAT_PATH) + " --module " +
                                 quoted(TALORVEX_MODULE_PATH) + " < " + quoted(inputPath) + " 2>" + quoted(errors)));
     ASSERT_NE(pipe, nullptr);
     char line[64];
@@ -459,10 +472,11 @@ TEST(ChatPipeTest, AClosedOutputEndsTheSessionQuietly) {
 #if defined(_WIN32)
     EXPECT_EQ(_pclose(pipe), 141);
 #else
-    // Ended by SIGPIPE, or a shell that says so.
+    // Ended by SIGPIPE, as the programs of a pipeline are. An emulator may
+    // end with the status instead.
     const int status = pclose(pipe);
     EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) ||
-                (WIFEXITED(status) && WEXITSTATUS(status) == 141))
+                (!std::string(TALORVEX_EMULATOR).empty() && WIFEXITED(status) && WEXITSTATUS(status) == 141))
         << status;
 #endif
     EXPECT_EQ(talorvex::testing::readFile(errors), "");
