@@ -482,6 +482,35 @@ TEST(ChatPipeTest, AClosedOutputEndsTheSessionQuietly) {
     EXPECT_EQ(talorvex::testing::readFile(errors), "");
 }
 
+// A program in a folder whose path is longer than the system will name
+// cannot find its own folder, nor the module beside it: it says so.
+TEST(ChatPipeTest, AProgramTooDeepToNameItsFolderEndsWithAReason) {
+    TALORVEX_NOT_ON_WINDOWS("the deep folder is made by a POSIX shell");
+#if !defined(_WIN32)
+    const std::string top = ownTempFile("deep");
+    const std::string level(200, 'd');
+    const std::string chat = TALORVEX_CHAT_PATH;
+    const std::string script = "rm -rf " + quoted(top) + " && mkdir " + quoted(top) + " && cd " + quoted(top) +
+                               " && for i in $(seq 22); do mkdir " + level + " && cd -P " + level +
+                               " || exit 99; done && cp " + quoted(chat) + " . && echo '(1d1)' | " + TALORVEX_EMULATOR +
+                               " ./" + chat.substr(chat.rfind('/') + 1) + " --raw 2>&1";
+    std::FILE* pipe = openPipe(script);
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
+        output.append(chunk, n);
+    }
+    const int status = exitStatus(pipe);
+    std::system(("rm -rf " + quoted(top)).c_str());
+    if (!std::string(TALORVEX_EMULATOR).empty() && status == 0) {
+        GTEST_SKIP() << "the emulator named the program's folder itself";
+    }
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_TRUE(output.starts_with("talorvex-chat: cannot load the module talorvex.so: ")) << output;
+#endif
+}
+
 TEST(ChatPipeTest, AModuleNamedWithoutAFolderIsTheFileInTheCurrentFolder) {
     const std::string path = TALORVEX_MODULE_PATH;
     const std::size_t split = path.find_last_of("/\\");
