@@ -43,7 +43,7 @@ bool isLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 std::string utf8FromUtf16(std::u16string_view text) {
     std::string out;
-    out.reserve(text.size());
+    out.reserve(text.size());  // a byte or more for each unit
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
         if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
@@ -58,7 +58,7 @@ std::string utf8FromUtf16(std::u16string_view text) {
 
 std::u16string utf16FromUtf8(std::string_view text) {
     std::u16string out;
-    out.reserve(text.size());
+    out.reserve(text.size());  // a unit or fewer for each byte
     for (std::size_t at = 0; at < text.size();) {
         // A byte that begins no character is one replacement character.
         const Utf8Character character = decodeUtf8At(text, at);
