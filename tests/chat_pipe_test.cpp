@@ -15,6 +15,7 @@
 #include "windows_gaps.h"
 
 #if !defined(_WIN32)
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <csignal>
@@ -86,11 +87,23 @@ ChatRun runChat(const std::string& arguments, const std::string& input, const st
 TEST(ChatPipeTest, AScriptedSessionInRawMode) {
     // One-sided dice, so the whole session is known to the byte.
     const std::string tracePath = ownTempFile("trace.txt");
+#if defined(_WIN32)
+    const std::string usualMask;
+#else
+    const std::string usualMask = "umask 022 && ";
+#endif
     const ChatRun run = runChat(
         "--raw --module " + quoted(TALORVEX_MODULE_PATH) + " --trace " + quoted(tracePath),
         "(1d1+2)\n\n/private\n/server now\n(2d1)\n/nick\n/nick   alice  \n/server\n(1d1)(1d1)\n/Channel\n(1D1)\n"
-        "/BogusAZ\n/help\n/quit now\nhello\n/quit\n(1d1)\n");
+        "/BogusAZ\n/help\n/quit now\nhello\n/quit\n(1d1)\n",
+        "2>&1", usualMask);
     EXPECT_EQ(run.status, 0) << run.output;
+#if !defined(_WIN32)
+    // The trace file is made as any file a program writes: readable by all.
+    struct stat traceFile {};
+    ASSERT_EQ(stat(tracePath.c_str(), &traceFile), 0);
+    EXPECT_EQ(traceFile.st_mode & 07777, 0644u);
+#endif
     // The transcript, with "<1>" for a one in red, the lowest face, and the
     // keys of this system's terminal in <end> and <editing>.
     std::string expected = R"(Loaded Talorvex <version> by Quillmarrow (plugin interface 7)
@@ -509,6 +522,15 @@ TEST(ChatPipeTest, AProgramTooDeepToNameItsFolderEndsWithAReason) {
     EXPECT_EQ(status, 1) << output;
     EXPECT_TRUE(output.starts_with("talorvex-chat: cannot load the module talorvex.so: ")) << output;
 #endif
+}
+
+// Standard input closed (`<&-`) is input that has ended; the module file
+// then opens as descriptor 0.
+TEST(ChatPipeTest, AClosedInputIsAnEndedOne) {
+    TALORVEX_NOT_ON_WINDOWS("closing a descriptor is a POSIX shell's");
+    const ChatRun run = runChat("--raw --module " + quoted(TALORVEX_MODULE_PATH), "", "<&- 2>&1");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(run.output.ends_with("This is your private dice rolling area.\n")) << run.output;
 }
 
 TEST(ChatPipeTest, AModuleNamedWithoutAFolderIsTheFileInTheCurrentFolder) {

@@ -482,6 +482,8 @@ TEST(ChatTerminalTest, CtrlZStopsAndFgResumes) {
     startALongStatsRun(terminal);
     stopsWithTheTerminalRestored();
     ASSERT_TRUE(terminal.waitForStoppableWork()) << terminal.screen();
+    // Other keys are passed over while /stats rolls.
+    terminal.type("x");
     stopTheStatsRunByCtrlC(terminal);
     terminal.type("\x04");
     EXPECT_TRUE(terminal.waitFor("ended: 0")) << terminal.screen();
@@ -570,29 +572,61 @@ TEST(ChatTerminalTest, ATranscriptInAFileStillHoldsTheTypedLines) {
     }
 }
 
-// Asked to end during /stats, while Ctrl-C is read as a key: the terminal
-// gets its echo and line editing back, the line is finished, and the exit
-// status names the signal.
+// Asked to end at the prompt, or during /stats while Ctrl-C is read as a
+// key: the terminal gets its echo and line editing back, the line is
+// finished, and the exit status names the signal.
 TEST(ChatTerminalTest, EndingSignalsRestoreTheTerminal) {
-    for (const auto& [number, status] : {std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}}) {
+    struct Case {
+        int number;
+        int status;
+        bool duringStats;
+    };
+    for (const Case& c : {Case{SIGTERM, 143, true}, Case{SIGHUP, 129, true}, Case{SIGTERM, 143, false}}) {
         Terminal terminal(std::vector<std::string>{});
         ASSERT_TRUE(terminal.started());
         ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
-        // A run before: each run takes the keys afresh.
-        terminal.type("/stats (1d6) 100\r");
-        ASSERT_TRUE(terminal.waitFor("Verdict: ")) << terminal.screen();
-        ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
-        terminal.type("/stats (3d6) 10000000\r");
-        ASSERT_TRUE(terminal.waitFor("-- rolling (3d6): ")) << terminal.screen();
-        ASSERT_EQ(terminal.mode().c_lflag & ECHO, 0u) << "Ctrl-C is a key while /stats runs";
-        terminal.signal(number);
-        EXPECT_EQ(terminal.waitForExit(), status) << terminal.screen();
+        if (c.duringStats) {
+            // A run before: each run takes the keys afresh.
+            terminal.type("/stats (1d6) 100\r");
+            ASSERT_TRUE(terminal.waitFor("Verdict: ")) << terminal.screen();
+            ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+            terminal.type("/stats (3d6) 10000000\r");
+            ASSERT_TRUE(terminal.waitFor("-- rolling (3d6): ")) << terminal.screen();
+            ASSERT_EQ(terminal.mode().c_lflag & ECHO, 0u) << "Ctrl-C is a key while /stats runs";
+        }
+        terminal.signal(c.number);
+        EXPECT_EQ(terminal.waitForExit(), c.status) << terminal.screen();
         const termios mode = terminal.mode();
-        EXPECT_NE(mode.c_lflag & ECHO, 0u) << number;
-        EXPECT_NE(mode.c_lflag & ICANON, 0u) << number;
-        EXPECT_NE(mode.c_lflag & ISIG, 0u) << number;
+        EXPECT_NE(mode.c_lflag & ECHO, 0u) << c.number << " " << c.duringStats;
+        EXPECT_NE(mode.c_lflag & ICANON, 0u) << c.number << " " << c.duringStats;
+        EXPECT_NE(mode.c_lflag & ISIG, 0u) << c.number << " " << c.duringStats;
         EXPECT_TRUE(terminal.screen().ends_with("\n")) << terminal.screen();
     }
+}
+
+// Neither input nor transcript on the terminal (a script run from it):
+// asked to end, the host leaves the terminal as it is.
+TEST(ChatTerminalTest, AScriptsHostAskedToEndWritesNothingOnTheTerminal) {
+    const std::string logPath = ownTempFile("ended-script-log.txt");
+    // Input that never ends: a pipe the shell holds open and never writes.
+    const std::string inputPath = ownTempFile("ended-script-input");
+    Terminal terminal(std::vector<std::string>{"--raw"},
+                      "mkfifo '" + inputPath + "'; exec 3<>'" + inputPath + "'; CHAT <'" + inputPath + "' >'" +
+                          logPath + "' 2>&1 & while ! grep -q 'dice rolling area' '" + logPath +
+                          "' 2>/dev/null; do sleep 0.05; done; kill -TERM $!; wait $!; echo \"ended: $?\"");
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.waitFor("ended: 143")) << terminal.screen();
+    EXPECT_TRUE(terminal.screen().starts_with("ended: 143")) << terminal.screen();
+}
+
+// /stats in a background job rolls without taking the terminal's keys: only
+// the foreground job may change the terminal's mode (a job in the background
+// that tries is stopped).
+TEST(ChatTerminalTest, StatsInABackgroundJobLeavesTheTerminalAlone) {
+    Terminal terminal({"--stats", "(1d6)", "100000"}, "set -m; CHAT & wait $!; echo \"ended: $?\"");
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.waitFor("ended: 0")) << terminal.screen();
+    EXPECT_NE(terminal.screen().find("Verdict: "), std::string::npos) << terminal.screen();
 }
 
 // The transcript's reader gone while /stats has the terminal's keys (`| head`
