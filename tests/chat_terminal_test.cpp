@@ -572,6 +572,25 @@ TEST(ChatTerminalTest, ATranscriptInAFileStillHoldsTheTypedLines) {
     }
 }
 
+// Typed on a terminal that is not the program's own (`setsid`), a line is
+// read as it comes; an interrupt from outside while it waits is no end of
+// the input: the read carries on, and the line typed next is sent.
+TEST(ChatTerminalTest, AnInterruptLeavesAPlainReadOfTheTerminalGoing) {
+    const std::string logPath = ownTempFile("interrupted-log.txt");
+    Terminal terminal(
+        std::vector<std::string>{"--raw"},
+        "setsid -w CHAT </dev/tty >'" + logPath + "' 2>&1 & pid=$!; while ! grep -q 'dice rolling area' '" + logPath +
+            "' 2>/dev/null; do sleep 0.05; done; kill -INT $pid; echo interrupted; wait $pid; " + "echo \"ended: $?\"");
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.waitFor("interrupted")) << terminal.screen();
+    terminal.watch(std::chrono::milliseconds(200));
+    terminal.type("(1d1)\r");
+    terminal.type("\x04");
+    ASSERT_TRUE(terminal.waitFor("ended: 0")) << terminal.screen();
+    const std::string log = readFile(logPath);
+    EXPECT_NE(log.find("[channel] you (via Talorvex): [B]{1D1}"), std::string::npos) << log;
+}
+
 // Asked to end at the prompt, or during /stats while Ctrl-C is read as a
 // key: the terminal gets its echo and line editing back, the line is
 // finished, and the exit status names the signal.
