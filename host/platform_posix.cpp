@@ -190,6 +190,9 @@ bool g_onTerminal = false;
 // ending signals puts it back. Written before g_modeChanged is raised.
 termios g_savedMode{};
 std::atomic<bool> g_modeChanged{false};
+
+// Safe in a signal handler: tcsetattr is async-signal-safe.
+void putBackSavedMode() { tcsetattr(STDIN_FILENO, TCSANOW, &g_savedMode); }
 // The terminal's mode when the program started, for Ctrl-Z to put back.
 termios g_startMode{};
 bool g_haveStartMode = false;
@@ -208,7 +211,7 @@ extern "C" void onInterrupt(int) {
 
 extern "C" void onEndRequest(int signal) {
     if (g_modeChanged) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &g_savedMode);
+        putBackSavedMode();
     }
     if (g_onTerminal) {
         // The shell's prompt starts on a line of its own, not after a
@@ -283,7 +286,7 @@ bool stopRequested() {
 void endStoppableWork() {
     g_working = false;
     if (g_modeChanged) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &g_savedMode);
+        putBackSavedMode();
         g_modeChanged = false;
     }
 }
