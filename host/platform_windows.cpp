@@ -51,7 +51,7 @@ std::wstring wide(std::string_view text) {
 HANDLE handleOf(int descriptor) { return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)); }
 
 bool isConsole(HANDLE handle) {
-    DWORD mode = 0;
+    DWORD mode = 0;  // asked only whether the handle has one
     return GetConsoleMode(handle, &mode) != 0;
 }
 
@@ -267,7 +267,7 @@ bool isTerminalDescriptor(int descriptor) { return isConsole(handleOf(descriptor
 std::FILE* openOwnTerminal() { return nullptr; }
 
 bool enableTerminalCodes(std::FILE* stream) {
-    DWORD mode = 0;
+    DWORD mode = 0;  // the mode the codes are added to
     const HANDLE console = handleOf(_fileno(stream));
     return GetConsoleMode(console, &mode) != 0 &&
            SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
