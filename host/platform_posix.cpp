@@ -272,10 +272,10 @@ bool stopRequested() {
         if (count <= 0) {
             break;
         }
-        for (ssize_t i = 0; i < count; ++i) {
-            if (typed[i] == kCtrlC) {
+        for (const char key : std::string_view(typed, static_cast<std::size_t>(count))) {
+            if (key == kCtrlC) {
                 g_stopRequested = true;
-            } else if (typed[i] == kCtrlZ) {
+            } else if (key == kCtrlZ) {
                 stopForCtrlZ();
             }
         }
