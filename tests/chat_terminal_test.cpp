@@ -489,6 +489,24 @@ TEST(ChatTerminalTest, CtrlZStopsAndFgResumes) {
     EXPECT_TRUE(terminal.waitFor("ended: 0")) << terminal.screen();
 }
 
+// Stopped by Ctrl-Z during /stats and sent on with bg, the host rolls on in
+// the background to its report: only a job in the foreground touches the
+// terminal's mode. (A sanitized build may take a minute.)
+TEST(ChatTerminalTest, StatsSentToTheBackgroundRollsOnToItsReport) {
+    Terminal terminal({"--raw"}, "set -m; CHAT; echo \"stopped: $?\"; bg; sleep 300");
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    terminal.type("/stats (3d6) 1000000\r");
+    ASSERT_TRUE(terminal.waitForStoppableWork()) << terminal.screen();
+    terminal.type("\x1a");
+    ASSERT_TRUE(terminal.waitFor("stopped: 148")) << terminal.screen();
+    bool reported = false;
+    for (int wait = 0; wait < 6 && !reported; ++wait) {
+        reported = terminal.waitFor("Verdict: ");
+    }
+    EXPECT_TRUE(reported) << terminal.screen();
+}
+
 // --stats stopped by Ctrl-C on a terminal tells the shell so. Stopped or
 // not, the terminal gets its echo and line mode back.
 TEST(ChatTerminalTest, StatsStoppedByCtrlCExitsWith130) {
