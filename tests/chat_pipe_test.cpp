@@ -520,7 +520,8 @@ TEST(ChatPipeTest, AProgramTooDeepToNameItsFolderEndsWithAReason) {
         GTEST_SKIP() << "the emulator named the program's folder itself";
     }
     EXPECT_EQ(status, 1) << output;
-    EXPECT_TRUE(output.starts_with("talorvex-chat: cannot load the module talorvex.so: ")) << output;
+    // (A sanitized build warns first that it cannot name the program either.)
+    EXPECT_NE(output.find("talorvex-chat: cannot load the module talorvex.so: "), std::string::npos) << output;
 #endif
 }
 
