@@ -60,16 +60,8 @@ const std::string kChangeFolder = "cd ";
 const std::string kColumns40 = "COLUMNS=40 ";
 #endif
 
-// The terminal host run by the shell with this input; outputs says where
-// its standard output and error go (both are read back by default), and
-// before is a shell command to run first, such as a cd.
-ChatRun runChat(const std::string& arguments, const std::string& input, const std::string& outputs = "2>&1",
-                const std::string& before = "") {
-    static int runs = 0;
-    const std::string inputPath = ownTempFile("input" + std::to_string(++runs) + ".txt");
-    std::ofstream(inputPath, std::ios::binary) << input;
-    const std::string command = before + std::string(TALORVEX_EMULATOR) + " " + quoted(TALORVEX_CHAT_PATH) + " " +
-                                arguments + " < " + quoted(inputPath) + " " + outputs;
+// A shell command run to its end: its standard output and exit status.
+ChatRun runCommand(const std::string& command) {
     std::FILE* pipe = openPipe(asShellCommand(command));
     ChatRun run{-1, ""};
     if (pipe == nullptr) {
@@ -80,6 +72,19 @@ ChatRun runChat(const std::string& arguments, const std::string& input, const st
         run.output.append(chunk, n);
     }
     run.status = exitStatus(pipe);
+    return run;
+}
+
+// The terminal host run by the shell with this input; outputs says where
+// its standard output and error go (both are read back by default), and
+// before is a shell command to run first, such as a cd.
+ChatRun runChat(const std::string& arguments, const std::string& input, const std::string& outputs = "2>&1",
+                const std::string& before = "") {
+    static int runs = 0;
+    const std::string inputPath = ownTempFile("input" + std::to_string(++runs) + ".txt");
+    std::ofstream(inputPath, std::ios::binary) << input;
+    const ChatRun run = runCommand(before + std::string(TALORVEX_EMULATOR) + " " + quoted(TALORVEX_CHAT_PATH) + " " +
+                                   arguments + " < " + quoted(inputPath) + " " + outputs);
     std::remove(inputPath.c_str());
     return run;
 }
@@ -507,21 +512,14 @@ TEST(ChatPipeTest, AProgramTooDeepToNameItsFolderEndsWithAReason) {
                                " && for i in $(seq 22); do mkdir " + level + " && cd -P " + level +
                                " || exit 99; done && cp " + quoted(chat) + " . && echo '(1d1)' | " + TALORVEX_EMULATOR +
                                " ./" + chat.substr(chat.rfind('/') + 1) + " --raw 2>&1";
-    std::FILE* pipe = openPipe(script);
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
-        output.append(chunk, n);
-    }
-    const int status = exitStatus(pipe);
+    const ChatRun run = runCommand(script);
     std::system(("rm -rf " + quoted(top)).c_str());
-    if (!std::string(TALORVEX_EMULATOR).empty() && status == 0) {
+    if (!std::string(TALORVEX_EMULATOR).empty() && run.status == 0) {
         GTEST_SKIP() << "the emulator named the program's folder itself";
     }
-    EXPECT_EQ(status, 1) << output;
+    EXPECT_EQ(run.status, 1) << run.output;
     // (A sanitized build warns first that it cannot name the program either.)
-    EXPECT_NE(output.find("talorvex-chat: cannot load the module talorvex.so: "), std::string::npos) << output;
+    EXPECT_NE(run.output.find("talorvex-chat: cannot load the module talorvex.so: "), std::string::npos) << run.output;
 #endif
 }
 
