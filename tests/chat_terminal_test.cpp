@@ -187,6 +187,12 @@ constexpr std::string_view kPrompt = "[channel] you> ";
 constexpr std::string_view kLeft = "\x1b[D";
 constexpr std::string_view kUp = "\x1b[A";
 
+// A shell loop that waits until the file at path holds text (the host has
+// started when its log holds the greeting).
+std::string untilFileHolds(const std::string& path, const std::string& text) {
+    return "while ! grep -q '" + text + "' '" + path + "' 2>/dev/null; do sleep 0.05; done";
+}
+
 // "(1d8)", Left, BackSpace, "6": the module gets what the line shows.
 void typeAnEditedLine(Terminal& terminal) {
     terminal.type("(1d8)");
@@ -595,10 +601,10 @@ TEST(ChatTerminalTest, ATranscriptInAFileStillHoldsTheTypedLines) {
 // the input: the read carries on, and the line typed next is sent.
 TEST(ChatTerminalTest, AnInterruptLeavesAPlainReadOfTheTerminalGoing) {
     const std::string logPath = ownTempFile("interrupted-log.txt");
-    Terminal terminal(
-        std::vector<std::string>{"--raw"},
-        "setsid -w CHAT </dev/tty >'" + logPath + "' 2>&1 & pid=$!; while ! grep -q 'dice rolling area' '" + logPath +
-            "' 2>/dev/null; do sleep 0.05; done; kill -INT $pid; echo interrupted; wait $pid; " + "echo \"ended: $?\"");
+    Terminal terminal(std::vector<std::string>{"--raw"},
+                      "setsid -w CHAT </dev/tty >'" + logPath + "' 2>&1 & pid=$!; " +
+                          untilFileHolds(logPath, "dice rolling area") +
+                          "; kill -INT $pid; echo interrupted; wait $pid; echo \"ended: $?\"");
     ASSERT_TRUE(terminal.started());
     ASSERT_TRUE(terminal.waitFor("interrupted")) << terminal.screen();
     terminal.watch(std::chrono::milliseconds(200));
@@ -647,10 +653,10 @@ TEST(ChatTerminalTest, AScriptsHostAskedToEndWritesNothingOnTheTerminal) {
     const std::string logPath = ownTempFile("ended-script-log.txt");
     // Input that never ends: a pipe the shell holds open and never writes.
     const std::string inputPath = ownTempFile("ended-script-input");
-    Terminal terminal(std::vector<std::string>{"--raw"},
-                      "mkfifo '" + inputPath + "'; exec 3<>'" + inputPath + "'; CHAT <'" + inputPath + "' >'" +
-                          logPath + "' 2>&1 & while ! grep -q 'dice rolling area' '" + logPath +
-                          "' 2>/dev/null; do sleep 0.05; done; kill -TERM $!; wait $!; echo \"ended: $?\"");
+    Terminal terminal(std::vector<std::string>{"--raw"}, "mkfifo '" + inputPath + "'; exec 3<>'" + inputPath +
+                                                             "'; CHAT <'" + inputPath + "' >'" + logPath + "' 2>&1 & " +
+                                                             untilFileHolds(logPath, "dice rolling area") +
+                                                             "; kill -TERM $!; wait $!; echo \"ended: $?\"");
     ASSERT_TRUE(terminal.started());
     ASSERT_TRUE(terminal.waitFor("ended: 143")) << terminal.screen();
     EXPECT_TRUE(terminal.screen().starts_with("ended: 143")) << terminal.screen();
