@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "host/platform.h"
@@ -57,17 +58,26 @@ private:
     int kept_;
 };
 
+// Standard output sent to the file at path for a test to read back, what
+// was written before going where it was going; null if that failed.
+std::unique_ptr<StdoutRedirect> redirectForTheTest(const std::string& path) {
+    std::fflush(stdout);
+    std::string error;
+    auto redirect = StdoutRedirect::toFile(path, error);
+    EXPECT_NE(redirect, nullptr) << error;
+    return redirect;
+}
+
 TEST(StdoutRedirectTest, ARedirectInsideAnotherHandsBackToItAndLeavesNothingOpen) {
     const std::string outerPath = testing::ownTempFile("outer");
     const std::string innerPath = testing::ownTempFile("inner");
     const std::string laterPath = testing::ownTempFile("later");
-    std::fflush(stdout);
-    std::string error;
-    auto outer = StdoutRedirect::toFile(outerPath, error);
-    ASSERT_NE(outer, nullptr) << error;
+    auto outer = redirectForTheTest(outerPath);
+    ASSERT_NE(outer, nullptr);
     const int openBefore = openDescriptors();
 
     std::printf("[outer, unflushed]");  // no line end: still in the buffer
+    std::string error;
     auto inner = StdoutRedirect::toFile(innerPath, error);
     ASSERT_NE(inner, nullptr) << error;
     std::printf("[inner]");
@@ -102,11 +112,10 @@ TEST(StdoutRedirectTest, ARedirectInsideAnotherHandsBackToItAndLeavesNothingOpen
 TEST(StdoutRedirectTest, ARefusedRedirectSaysWhyLeavesStandardOutputAndClosesWhatItWasGiven) {
     const std::string outerPath = testing::ownTempFile("outer");
     const std::string targetPath = testing::ownTempFile("target");
-    std::fflush(stdout);
-    std::string error;
-    auto outer = StdoutRedirect::toFile(outerPath, error);
-    ASSERT_NE(outer, nullptr) << error;
+    auto outer = redirectForTheTest(outerPath);
+    ASSERT_NE(outer, nullptr);
     const int openBefore = openDescriptors();
+    std::string error;
 
     const std::string missing = testing::ownTempFile("no such folder") + "/trace.txt";
     EXPECT_EQ(StdoutRedirect::toFile(missing, error), nullptr);
@@ -193,10 +202,9 @@ TEST(StdoutRedirectTest, WorksWithStandardInputClosed) {
     const std::string outerPath = testing::ownTempFile("outer");
     const std::string openedPath = testing::ownTempFile("opened");
     const std::string givenPath = testing::ownTempFile("given");
-    std::fflush(stdout);
+    auto outer = redirectForTheTest(outerPath);
+    ASSERT_NE(outer, nullptr);
     std::string error;
-    auto outer = StdoutRedirect::toFile(outerPath, error);
-    ASSERT_NE(outer, nullptr) << error;
     const int given = openForWriting(givenPath);
     {
         const ClosedForAWhile closed(kStandardInput);
