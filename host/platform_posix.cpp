@@ -193,6 +193,7 @@ std::atomic<bool> g_modeChanged{false};
 
 // Safe in a signal handler: tcsetattr is async-signal-safe.
 void putBackSavedMode() { tcsetattr(STDIN_FILENO, TCSANOW, &g_savedMode); }
+
 // The terminal's mode when the program started, for Ctrl-Z to put back.
 termios g_startMode{};
 bool g_haveStartMode = false;
