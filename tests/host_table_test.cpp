@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <utility>
@@ -23,6 +24,31 @@ extern "C" unsigned int recordLog(const char* message, int level, const char* ch
 
 extern "C" unsigned int acceptChannelText(std::uint64_t, const char*, std::uint64_t, const char* returnCode) {
     return returnCode == nullptr ? 0u : 99u;
+}
+
+// The client hands over its own table, laid out by its own numbering: 171
+// entries of a pointer each, the five the module calls at 5, 49, 50, 51 and
+// 64. The module and the terminal host share one declaration of the table,
+// so an entry moved there moves for both and every other test still passes;
+// only the client's numbers, written down here apart from it, show it.
+TEST(TableHostTest, EntriesSitWhereTheClientPutsThem) {
+    const std::size_t entry = sizeof(void*);
+    EXPECT_EQ(sizeof(HostFunctions), 171 * entry);
+    struct Entry {
+        const char* name;
+        std::size_t offset;
+        std::size_t clientPosition;
+    };
+    const Entry entries[] = {
+        {"log", offsetof(HostFunctions, hostLog), 5},
+        {"sendPrivateText", offsetof(HostFunctions, hostSendPrivateText), 49},
+        {"sendChannelText", offsetof(HostFunctions, hostSendChannelText), 50},
+        {"sendServerText", offsetof(HostFunctions, hostSendServerText), 51},
+        {"getOwnClientId", offsetof(HostFunctions, hostGetOwnClientId), 64},
+    };
+    for (const Entry& e : entries) {
+        EXPECT_EQ(e.offset, e.clientPosition * entry) << e.name;
+    }
 }
 
 TEST(TableHostTest, MissingEntriesAreFailuresNotCrashes) {
