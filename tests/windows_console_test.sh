@@ -96,6 +96,11 @@ for run in 1 2; do
   wait_for "-- /stats stopped by Ctrl-C after " "$run"
   wait_for "Verdict: " "$run"
 done
+# The bars are drawn to the console's width: each row of totals ends one
+# column short of the console's 120, where no row wraps.
+rows="$(screen | grep -E '^ +[0-9]+ #.* fair ')" || fail "no row of totals on the screen"
+widths="$(awk '{ print length($0) }' <<<"$rows" | sort -u)"
+[ "$widths" = 119 ] || fail "rows of totals $(echo $widths) columns wide on a console of 120"
 fi
 
 tmux_ send-keys -t chat -l '/quit'
