@@ -50,9 +50,12 @@ std::wstring wide(std::string_view text) {
 
 HANDLE handleOf(int descriptor) { return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)); }
 
+// A console opened for writing only (`--trace CON`) has no mode to ask for:
+// it answers a write of nothing instead, which nothing else does.
 bool isConsole(HANDLE handle) {
     DWORD mode = 0;  // asked only whether the handle has one
-    return GetConsoleMode(handle, &mode) != 0;
+    DWORD wrote = 0;
+    return GetConsoleMode(handle, &mode) != 0 || WriteConsoleW(handle, L"", 0, &wrote, nullptr) != 0;
 }
 
 // The console takes characters; long text goes in pieces it accepts at once.
@@ -99,14 +102,14 @@ std::string programFolder() {
         std::wstring path(size, L'\0');
         const DWORD length = GetModuleFileNameW(nullptr, path.data(), size);
         if (length == 0) {
-            return "";
+            return "";  // the system cannot name the program
         }
         if (length < size) {
             const std::string self = utf8FromUtf16(asUtf16(path.data(), length));
             return self.substr(0, self.find_last_of("\\/") + 1);
         }
         if (size > 32768 * 2) {
-            return "";
+            return "";  // longer than any path Windows has
         }
     }
 }

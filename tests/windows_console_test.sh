@@ -3,10 +3,11 @@
 # tmux), typed at as a person would: started from a folder named outside
 # ASCII without --module (the DLL beside it), a trace file and a name outside
 # ASCII, a line sent with Enter and Ctrl-C in one burst, Ctrl-C at the
-# prompt and twice during /stats, then /quit. Then, as a person trying
-# another build would: --module naming a DLL in the current folder while
-# another lies beside the program, and the DLL of the other download beside
-# the program. Waits for what the screen shows, never for a fixed time.
+# prompt and twice during /stats, then /quit; then the trace shown on the
+# console itself. Then, as a person trying another build would: --module
+# naming a DLL in the current folder while another lies beside the program,
+# and the DLL of the other download beside the program. Waits for what the
+# screen shows, never for a fixed time.
 #   windows_console_test.sh RUN-IN-WINE LOADER PREFIX PROGRAM DECOY-DLL
 set -euo pipefail
 run_in_wine=("$1" "$2" "$3")
@@ -118,6 +119,22 @@ if [ -z "${TALORVEX_NO_CTRL_C:-}" ]; then
   fi
   grep -qF "(1d3) try" "$trace" || fail "the line sent with Ctrl-C right after it was lost"
 fi
+
+# The trace asked for on the console itself (`--trace CON`, opened for
+# writing only) is shown as text: characters outside ASCII as themselves,
+# a control character typed into a message in caret notation.
+tmux_ kill-session -t chat
+tmux_ new-session -d -s chat -x 120 -y 50 \
+  "cd '$work' && LANG=C.UTF-8 $(printf '%q ' "${run_in_wine[@]}" "$program") --trace CON; echo \"exit status \$?\"; sleep 600"
+wait_for "[channel] you>"
+tmux_ send-keys -t chat -l '(1d6) ¡olé! 你好'
+tmux_ send-keys -t chat C-g
+tmux_ send-keys -t chat -l 'x'
+tmux_ send-keys -t chat Enter
+wait_for "PLUGIN: onTextMessageEvent 1 2 1 you (1d6) ¡olé! 你好^Gx 0"
+tmux_ send-keys -t chat -l '/quit'
+tmux_ send-keys -t chat Enter
+wait_for "exit status 0"
 
 # --module loads the file named, in the current folder, not the DLL beside
 # the program: the one there (a module without the plug-in's functions)
