@@ -27,17 +27,24 @@ fail() {
 
 screen() { tmux_ capture-pane -p -t chat -S -200 -J; }
 
-# Waits until the screen shows text (a fixed string) at least count times,
-# for a minute, or as long as TALORVEX_WAIT_SECONDS says (wine under
-# emulation takes minutes to start).
-wait_for() {
-  local text="$1" count="${2:-1}"
+# Runs a command until it succeeds, for a minute, or as long as
+# TALORVEX_WAIT_SECONDS says (wine under emulation takes minutes to start).
+keep_trying() {
   for _ in $(seq 1 $((${TALORVEX_WAIT_SECONDS:-60} * 10))); do
-    [ "$(screen | grep -cF -- "$text")" -ge "$count" ] && return 0
+    "$@" && return 0
     sleep 0.1
   done
-  fail "the screen never showed \"$text\" ($count times)"
+  return 1
 }
+
+shows() { [ "$(screen | grep -cF -- "$1")" -ge "$2" ]; }
+
+# Waits until the screen shows text (a fixed string) at least count times.
+wait_for() {
+  keep_trying shows "$1" "${2:-1}" || fail "the screen never showed \"$1\" (${2:-1} times)"
+}
+
+last_line_is() { [ "$(screen | grep -v '^$' | tail -1)" = "$1" ]; }
 
 # The program and its DLL in a folder named in two scripts, as a user's
 # download folder may be: the DLL is found beside the program.
@@ -132,6 +139,12 @@ tmux_ send-keys -t chat C-g
 tmux_ send-keys -t chat -l 'x'
 tmux_ send-keys -t chat Enter
 wait_for "PLUGIN: onTextMessageEvent 1 2 1 you (1d6) ¡olé! 你好^Gx 0"
+# All of a message's trace, a line for each of 1000 dice here, is shown
+# before the prompt is drawn again.
+tmux_ send-keys -t chat -l '(1000d6)'
+tmux_ send-keys -t chat Enter
+wait_for "{1000D6}"
+keep_trying last_line_is "[channel] you>" || fail "the prompt came before the end of the trace"
 tmux_ send-keys -t chat -l '/quit'
 tmux_ send-keys -t chat Enter
 wait_for "exit status 0"
