@@ -13,6 +13,7 @@
 #include <iterator>
 #include <vector>
 
+#include "host/injected_enter.h"
 #include "host/platform.h"
 
 // The C runtime's own reader of the wide command line, which the startup
@@ -54,8 +55,8 @@ HANDLE handleOf(int descriptor) { return reinterpret_cast<HANDLE>(_get_osfhandle
 // it answers a write of nothing instead, which nothing else does.
 bool isConsole(HANDLE handle) {
     DWORD mode = 0;  // asked only whether the handle has one
-    DWORD wrote = 0;
-    return GetConsoleMode(handle, &mode) != 0 || WriteConsoleW(handle, L"", 0, &wrote, nullptr) != 0;
+    DWORD nothing = 0;
+    return GetConsoleMode(handle, &mode) != 0 || WriteConsoleW(handle, L"", 0, &nothing, nullptr) != 0;
 }
 
 // The console takes characters; long text goes in pieces it accepts at once.
@@ -316,46 +317,16 @@ static_assert(std::atomic<ConsoleState>::is_always_lock_free, "the console's han
 std::atomic<bool> g_stopRequested{false};
 std::atomic<bool> g_keyboard{false};
 
-// The key-up of the Enter the handler injects carries this as its repeat
-// count (a key-up's count means nothing to a console): the reader finds it
-// among the keys still waiting and takes it away.
-constexpr WORD kInjectedMark = 0x7A1C;
-// Enter's key on every PC keyboard (asking the system would need USER32).
-constexpr WORD kEnterScanCode = 0x1C;
-
-bool isInjectedKeyUp(const INPUT_RECORD& record) {
-    return record.EventType == KEY_EVENT && !record.Event.KeyEvent.bKeyDown &&
-           record.Event.KeyEvent.wVirtualKeyCode == VK_RETURN && record.Event.KeyEvent.wRepeatCount == kInjectedMark;
-}
-
-bool isEnterDown(const INPUT_RECORD& record) {
-    return record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
-           record.Event.KeyEvent.wVirtualKeyCode == VK_RETURN;
-}
-
-// Ends the line being typed as Enter would. Consoles differ on Ctrl-C during
-// a read (Windows' own ends the read at once with nothing read, wine's may
-// keep the text and go on reading); an Enter makes every one of them hand
-// the line over, and the reader drops it.
+// Ends the line being typed as Enter would (see injected_enter.h).
 void injectEnter() {
-    INPUT_RECORD keys[2] = {};
-    for (int i = 0; i < 2; ++i) {
-        KEY_EVENT_RECORD& key = keys[i].Event.KeyEvent;
-        keys[i].EventType = KEY_EVENT;
-        key.bKeyDown = i == 0;
-        key.wRepeatCount = i == 0 ? 1 : kInjectedMark;
-        key.wVirtualKeyCode = VK_RETURN;
-        key.wVirtualScanCode = kEnterScanCode;
-        key.uChar.UnicodeChar = L'\r';
-    }
-    DWORD written = 0;
-    WriteConsoleInputW(GetStdHandle(STD_INPUT_HANDLE), keys, 2, &written);
+    const auto keys = injectedEnterKeys();
+    DWORD injected = 0;
+    WriteConsoleInputW(GetStdHandle(STD_INPUT_HANDLE), keys.data(), static_cast<DWORD>(keys.size()), &injected);
 }
 
-// Takes the injected Enter out of the keys waiting in the console, so that
-// no later read sees it. True when its key-down was still waiting: the read
-// was ended by the person's own Enter, and the line stands. False when the
-// read took it: it ended a line that Ctrl-C cut.
+// Takes the injected Enter out of the keys waiting in the console, and puts
+// back the keys typed after the Ctrl-C but before the injection. True when
+// the line read stands.
 bool takeInjectedEnter(HANDLE console) {
     DWORD waiting = 0;
     if (GetNumberOfConsoleInputEvents(console, &waiting) == 0 || waiting == 0) {
@@ -366,24 +337,17 @@ bool takeInjectedEnter(HANDLE console) {
     if (PeekConsoleInputW(console, records.data(), waiting, &peeked) == 0) {
         return false;
     }
-    for (DWORD mark = 0; mark < peeked; ++mark) {
-        if (!isInjectedKeyUp(records[mark])) {
-            continue;
-        }
-        // The two keys were written together: the key-down, if waiting,
-        // is right before the mark.
-        const bool downWaiting = mark > 0 && isEnterDown(records[mark - 1]);
-        DWORD taken = 0;
-        ReadConsoleInputW(console, records.data(), mark + 1, &taken);
-        // Keys typed after the Ctrl-C but before the injection go back.
-        const DWORD typedBefore = downWaiting ? mark - 1 : mark;
-        DWORD written = 0;
-        if (typedBefore > 0) {
-            WriteConsoleInputW(console, records.data(), typedBefore, &written);
-        }
-        return downWaiting;
+    const std::optional<InjectedEnter> found = findInjectedEnter(records.data(), peeked);
+    if (!found) {
+        return false;
     }
-    return false;
+    DWORD taken = 0;
+    ReadConsoleInputW(console, records.data(), found->through, &taken);
+    DWORD putBack = 0;
+    if (found->typedFirst > 0) {
+        WriteConsoleInputW(console, records.data(), found->typedFirst, &putBack);
+    }
+    return found->downWaiting;
 }
 
 // The console calls this on a thread of its own, and keeps calling it for

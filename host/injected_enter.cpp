@@ -1,0 +1,51 @@
+#include "host/injected_enter.h"
+
+namespace talorvex::host {
+
+namespace {
+
+// The key-up's repeat count (which means nothing to a console on a key-up)
+// is the mark.
+constexpr WORD kInjectedMark = 0x7A1C;
+// Enter's key on every PC keyboard (asking the system would need USER32).
+constexpr WORD kEnterScanCode = 0x1C;
+
+bool isInjectedKeyUp(const INPUT_RECORD& record) {
+    return record.EventType == KEY_EVENT && !record.Event.KeyEvent.bKeyDown &&
+           record.Event.KeyEvent.wVirtualKeyCode == VK_RETURN && record.Event.KeyEvent.wRepeatCount == kInjectedMark;
+}
+
+bool isEnterDown(const INPUT_RECORD& record) {
+    return record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+           record.Event.KeyEvent.wVirtualKeyCode == VK_RETURN;
+}
+
+}  // namespace
+
+std::array<INPUT_RECORD, 2> injectedEnterKeys() {
+    std::array<INPUT_RECORD, 2> keys{};
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        KEY_EVENT_RECORD& key = keys[i].Event.KeyEvent;
+        keys[i].EventType = KEY_EVENT;
+        key.bKeyDown = i == 0;
+        key.wRepeatCount = i == 0 ? 1 : kInjectedMark;
+        key.wVirtualKeyCode = VK_RETURN;
+        key.wVirtualScanCode = kEnterScanCode;
+        key.uChar.UnicodeChar = L'\r';
+    }
+    return keys;
+}
+
+std::optional<InjectedEnter> findInjectedEnter(const INPUT_RECORD* keys, DWORD count) {
+    for (DWORD mark = 0; mark < count; ++mark) {
+        if (isInjectedKeyUp(keys[mark])) {
+            // The two keys were written together: the key-down, if waiting,
+            // is right before the mark.
+            const bool downWaiting = mark > 0 && isEnterDown(keys[mark - 1]);
+            return InjectedEnter{mark + 1, downWaiting ? mark - 1 : mark, downWaiting};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace talorvex::host
