@@ -77,7 +77,7 @@ bool writeConsole(HANDLE console, std::string_view text) {
         }
         done += wrote;
     }
-    return true;
+    return true;  // every character taken
 }
 
 }  // namespace
@@ -330,16 +330,16 @@ void injectEnter() {
 bool takeInjectedEnter(HANDLE console) {
     DWORD waiting = 0;
     if (GetNumberOfConsoleInputEvents(console, &waiting) == 0 || waiting == 0) {
-        return false;
+        return false;  // no keys waiting
     }
     std::vector<INPUT_RECORD> records(waiting);
     DWORD peeked = 0;
     if (PeekConsoleInputW(console, records.data(), waiting, &peeked) == 0) {
-        return false;
+        return false;  // the keys cannot be looked at
     }
     const std::optional<InjectedEnter> found = findInjectedEnter(records.data(), peeked);
     if (!found) {
-        return false;
+        return false;  // no injected Enter among them
     }
     DWORD taken = 0;
     ReadConsoleInputW(console, records.data(), found->through, &taken);
