@@ -41,6 +41,13 @@ TEST(InjectedEnterTest, IsFoundAmongTheKeysWaiting) {
     const INPUT_RECORD aDown = key('A', true);
     const INPUT_RECORD aUp = key('A', false);
     const INPUT_RECORD markedDown = key(VK_RETURN, true, injected[1].Event.KeyEvent.wRepeatCount);
+    // A wheel turned a little (a touchpad's delta of 13) at (1, 1): read as
+    // a key, its bytes would be an Enter pressed.
+    INPUT_RECORD wheel{};
+    wheel.EventType = MOUSE_EVENT;
+    wheel.Event.MouseEvent.dwMousePosition = {1, 1};
+    wheel.Event.MouseEvent.dwButtonState = static_cast<DWORD>(VK_RETURN) << 16;
+    wheel.Event.MouseEvent.dwEventFlags = MOUSE_WHEELED;
     struct Case {
         const char* keys;
         std::vector<INPUT_RECORD> waiting;
@@ -55,6 +62,8 @@ TEST(InjectedEnterTest, IsFoundAmongTheKeysWaiting) {
         {"a key typed, the key-up", {aDown, aUp, injected[1]}, InjectedEnter{3, 2, false}},
         {"a key typed, both", {aDown, injected[0], injected[1]}, InjectedEnter{3, 1, true}},
         {"the key-up, a key typed after", {injected[1], aDown}, InjectedEnter{1, 0, false}},
+        {"the person's Enter up, the key-up", {enterUp, injected[1]}, InjectedEnter{2, 1, false}},
+        {"the wheel turned, the key-up", {wheel, injected[1]}, InjectedEnter{2, 1, false}},
         // Keys that only look like it.
         {"nothing waiting", {}, std::nullopt},
         {"the person's Enter", {enterDown, enterUp}, std::nullopt},
