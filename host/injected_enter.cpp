@@ -36,16 +36,22 @@ std::array<INPUT_RECORD, 2> injectedEnterKeys() {
     return keys;
 }
 
-std::optional<InjectedEnter> findInjectedEnter(const INPUT_RECORD* keys, DWORD count) {
-    for (DWORD mark = 0; mark < count; ++mark) {
-        if (isInjectedKeyUp(keys[mark])) {
+bool takeInjectedEnter(WaitingKeys& keys) {
+    const std::vector<INPUT_RECORD> waiting = keys.peek();
+    for (DWORD mark = 0; mark < waiting.size(); ++mark) {
+        if (isInjectedKeyUp(waiting[mark])) {
             // The two keys were written together: the key-down, if waiting,
             // is right before the mark.
-            const bool downWaiting = mark > 0 && isEnterDown(keys[mark - 1]);
-            return InjectedEnter{mark + 1, downWaiting ? mark - 1 : mark, downWaiting};
+            const bool downWaiting = mark > 0 && isEnterDown(waiting[mark - 1]);
+            keys.take(mark + 1);
+            const DWORD typedFirst = downWaiting ? mark - 1 : mark;
+            if (typedFirst > 0) {
+                keys.putBack(waiting.data(), typedFirst);
+            }
+            return downWaiting;
         }
     }
-    return std::nullopt;
+    return false;
 }
 
 }  // namespace talorvex::host

@@ -9,7 +9,7 @@
 #include <windows.h>
 
 #include <array>
-#include <optional>
+#include <vector>
 
 namespace talorvex::host {
 
@@ -17,16 +17,23 @@ namespace talorvex::host {
 // carries a mark by which the reader knows it.
 std::array<INPUT_RECORD, 2> injectedEnterKeys();
 
-// Where the injected Enter lies among the keys waiting in the console,
-// oldest first.
-struct InjectedEnter {
-    DWORD through;     // the keys to take out, up to the mark's key-up
-    DWORD typedFirst;  // of those, the first ones the person typed: they go back
-    // Its key-down was still waiting: the read was ended by the person's own
-    // Enter, and the line stands. Otherwise the read took it: it ended a line
-    // that Ctrl-C cut.
-    bool downWaiting;
+// The keys waiting in the console, as the reader reaches them.
+class WaitingKeys {
+public:
+    virtual ~WaitingKeys() = default;
+    // All of them, oldest first; none when they cannot be looked at.
+    virtual std::vector<INPUT_RECORD> peek() = 0;
+    // Removes the oldest count of them.
+    virtual void take(DWORD count) = 0;
+    // Adds keys after those waiting, as typed keys are added.
+    virtual void putBack(const INPUT_RECORD* keys, DWORD count) = 0;
 };
-std::optional<InjectedEnter> findInjectedEnter(const INPUT_RECORD* keys, DWORD count);
+
+// Takes the injected Enter out of the keys waiting, so that no later read
+// sees it, and puts back the keys typed after the Ctrl-C but before the
+// injection. True when its key-down was still waiting: the read was ended
+// by the person's own Enter, and the line stands. False when the read took
+// it: it ended a line that Ctrl-C cut.
+bool takeInjectedEnter(WaitingKeys& keys);
 
 }  // namespace talorvex::host

@@ -324,31 +324,38 @@ void injectEnter() {
     WriteConsoleInputW(GetStdHandle(STD_INPUT_HANDLE), keys.data(), static_cast<DWORD>(keys.size()), &injected);
 }
 
-// Takes the injected Enter out of the keys waiting in the console, and puts
-// back the keys typed after the Ctrl-C but before the injection. True when
-// the line read stands.
-bool takeInjectedEnter(HANDLE console) {
-    DWORD waiting = 0;
-    if (GetNumberOfConsoleInputEvents(console, &waiting) == 0 || waiting == 0) {
-        return false;  // no keys waiting
+class ConsoleKeys final : public WaitingKeys {
+public:
+    explicit ConsoleKeys(HANDLE console) : console_(console) {}
+
+    std::vector<INPUT_RECORD> peek() override {
+        DWORD waiting = 0;
+        if (GetNumberOfConsoleInputEvents(console_, &waiting) == 0 || waiting == 0) {
+            return {};  // no keys waiting
+        }
+        std::vector<INPUT_RECORD> keys(waiting);
+        DWORD peeked = 0;
+        if (PeekConsoleInputW(console_, keys.data(), waiting, &peeked) == 0) {
+            return {};  // the keys cannot be looked at
+        }
+        keys.resize(peeked);
+        return keys;
     }
-    std::vector<INPUT_RECORD> records(waiting);
-    DWORD peeked = 0;
-    if (PeekConsoleInputW(console, records.data(), waiting, &peeked) == 0) {
-        return false;  // the keys cannot be looked at
+
+    void take(DWORD count) override {
+        std::vector<INPUT_RECORD> keys(count);
+        DWORD taken = 0;
+        ReadConsoleInputW(console_, keys.data(), count, &taken);
     }
-    const std::optional<InjectedEnter> found = findInjectedEnter(records.data(), peeked);
-    if (!found) {
-        return false;  // no injected Enter among them
+
+    void putBack(const INPUT_RECORD* keys, DWORD count) override {
+        DWORD written = 0;
+        WriteConsoleInputW(console_, keys, count, &written);
     }
-    DWORD taken = 0;
-    ReadConsoleInputW(console, records.data(), found->through, &taken);
-    DWORD putBack = 0;
-    if (found->typedFirst > 0) {
-        WriteConsoleInputW(console, records.data(), found->typedFirst, &putBack);
-    }
-    return found->downWaiting;
-}
+
+private:
+    HANDLE console_;
+};
 
 // The console calls this on a thread of its own, and keeps calling it for
 // every Ctrl-C: unlike a C runtime's signal handler it is never reset.
@@ -399,7 +406,8 @@ ConsoleRead readConsoleLine(std::string& line) {
             SwitchToThread();
         }
         g_state.store(ConsoleState::Idle);
-        cut = !takeInjectedEnter(console);
+        ConsoleKeys waiting(console);
+        cut = !takeInjectedEnter(waiting);
     }
     if (cut || failure == ERROR_OPERATION_ABORTED) {
         return ConsoleRead::Dropped;

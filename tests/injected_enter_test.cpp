@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace talorvex::host {
@@ -32,14 +34,46 @@ TEST(InjectedEnterTest, IsAnEnterAsAKeyboardTypesIt) {
     EXPECT_EQ(keys[1].Event.KeyEvent.wVirtualKeyCode, VK_RETURN);
 }
 
-// What the reader takes out of the keys waiting after a Ctrl-C during its
-// read, and what it puts back, for each way the keys can lie.
-TEST(InjectedEnterTest, IsFoundAmongTheKeysWaiting) {
+// The console's keys as a list: the oldest first, put-back keys added last.
+class FakeKeys final : public WaitingKeys {
+public:
+    explicit FakeKeys(std::vector<INPUT_RECORD> keys) : keys_(std::move(keys)) {}
+    std::vector<INPUT_RECORD> peek() override { return keys_; }
+    void take(DWORD count) override { keys_.erase(keys_.begin(), keys_.begin() + count); }
+    void putBack(const INPUT_RECORD* keys, DWORD count) override { keys_.insert(keys_.end(), keys, keys + count); }
+    const std::vector<INPUT_RECORD>& keys() const { return keys_; }
+
+private:
+    std::vector<INPUT_RECORD> keys_;
+};
+
+// A key as the rows below name it.
+std::string named(const INPUT_RECORD& record) {
+    if (record.EventType != KEY_EVENT) {
+        return "not a key";
+    }
+    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    return std::to_string(key.wVirtualKeyCode) + (key.bKeyDown ? " down x" : " up x") +
+           std::to_string(key.wRepeatCount);
+}
+
+std::vector<std::string> named(const std::vector<INPUT_RECORD>& records) {
+    std::vector<std::string> names;
+    for (const INPUT_RECORD& record : records) {
+        names.push_back(named(record));
+    }
+    return names;
+}
+
+// After a Ctrl-C during a read: whether the line read stands, and the keys
+// left waiting, for each way the keys can lie.
+TEST(InjectedEnterTest, IsTakenFromTheKeysWaiting) {
     const auto injected = injectedEnterKeys();
     const INPUT_RECORD enterDown = key(VK_RETURN, true);
     const INPUT_RECORD enterUp = key(VK_RETURN, false);
     const INPUT_RECORD aDown = key('A', true);
     const INPUT_RECORD aUp = key('A', false);
+    const INPUT_RECORD bDown = key('B', true);
     const INPUT_RECORD markedDown = key(VK_RETURN, true, injected[1].Event.KeyEvent.wRepeatCount);
     // A wheel turned a little (a touchpad's delta of 13) at (1, 1): read as
     // a key, its bytes would be an Enter pressed.
@@ -51,32 +85,29 @@ TEST(InjectedEnterTest, IsFoundAmongTheKeysWaiting) {
     struct Case {
         const char* keys;
         std::vector<INPUT_RECORD> waiting;
-        std::optional<InjectedEnter> found;
+        bool stands;
+        std::vector<INPUT_RECORD> left;
     };
     const Case cases[] = {
         // The person's Enter ended the read; the injected one waits whole.
-        {"both injected keys", {injected[0], injected[1]}, InjectedEnter{2, 0, true}},
-        {"the person's Enter up, both", {enterUp, injected[0], injected[1]}, InjectedEnter{3, 1, true}},
+        {"both injected keys", {injected[0], injected[1]}, true, {}},
+        {"the person's Enter up, both", {enterUp, injected[0], injected[1]}, true, {enterUp}},
+        {"a key typed, both, a key after", {aDown, injected[0], injected[1], bDown}, true, {bDown, aDown}},
         // The injected Enter ended the read; its key-up is left.
-        {"the key-up only", {injected[1]}, InjectedEnter{1, 0, false}},
-        {"a key typed, the key-up", {aDown, aUp, injected[1]}, InjectedEnter{3, 2, false}},
-        {"a key typed, both", {aDown, injected[0], injected[1]}, InjectedEnter{3, 1, true}},
-        {"the key-up, a key typed after", {injected[1], aDown}, InjectedEnter{1, 0, false}},
-        {"the person's Enter up, the key-up", {enterUp, injected[1]}, InjectedEnter{2, 1, false}},
-        {"the wheel turned, the key-up", {wheel, injected[1]}, InjectedEnter{2, 1, false}},
-        // Keys that only look like it.
-        {"nothing waiting", {}, std::nullopt},
-        {"the person's Enter", {enterDown, enterUp}, std::nullopt},
-        {"a key-down carrying the mark", {markedDown}, std::nullopt},
+        {"the key-up only", {injected[1]}, false, {}},
+        {"a key typed, the key-up", {aDown, aUp, injected[1]}, false, {aDown, aUp}},
+        {"the key-up, a key after", {injected[1], bDown}, false, {bDown}},
+        {"the person's Enter up, the key-up", {enterUp, injected[1]}, false, {enterUp}},
+        {"the wheel turned, the key-up", {wheel, injected[1]}, false, {wheel}},
+        // Keys that only look like it stay.
+        {"nothing waiting", {}, false, {}},
+        {"the person's Enter", {enterDown, enterUp}, false, {enterDown, enterUp}},
+        {"a key-down carrying the mark", {markedDown}, false, {markedDown}},
     };
     for (const Case& c : cases) {
-        const auto found = findInjectedEnter(c.waiting.data(), static_cast<DWORD>(c.waiting.size()));
-        ASSERT_EQ(found.has_value(), c.found.has_value()) << c.keys;
-        if (found) {
-            EXPECT_EQ(found->through, c.found->through) << c.keys;
-            EXPECT_EQ(found->typedFirst, c.found->typedFirst) << c.keys;
-            EXPECT_EQ(found->downWaiting, c.found->downWaiting) << c.keys;
-        }
+        FakeKeys keys(c.waiting);
+        EXPECT_EQ(takeInjectedEnter(keys), c.stands) << c.keys;
+        EXPECT_EQ(named(keys.keys()), named(c.left)) << c.keys;
     }
 }
 
