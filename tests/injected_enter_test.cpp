@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,7 +40,7 @@ class FakeKeys final : public WaitingKeys {
 public:
     explicit FakeKeys(std::vector<INPUT_RECORD> keys) : keys_(std::move(keys)) {}
     std::vector<INPUT_RECORD> peek() override { return keys_; }
-    void take(DWORD count) override { keys_.erase(keys_.begin(), keys_.begin() + count); }
+    void take(DWORD count) override { keys_.erase(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(count)); }
     void putBack(const INPUT_RECORD* keys, DWORD count) override { keys_.insert(keys_.end(), keys, keys + count); }
     const std::vector<INPUT_RECORD>& keys() const { return keys_; }
 
