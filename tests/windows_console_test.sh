@@ -4,10 +4,11 @@
 # ASCII without --module (the DLL beside it), a trace file and a name outside
 # ASCII, a line sent with Enter and Ctrl-C in one burst, Ctrl-C at the
 # prompt and twice during /stats, then /quit; then the trace shown on the
-# console itself. Then, as a person trying another build would: --module
-# naming a DLL in the current folder while another lies beside the program,
-# and the DLL of the other download beside the program. Waits for what the
-# screen shows, never for a fixed time.
+# console itself, and Ctrl-C during a scripted /stats. Then, as a person
+# trying another build would: --module naming a DLL in the current folder
+# while another lies beside the program, and the DLL of the other download
+# beside the program. Waits for what the screen shows, never for a fixed
+# time.
 #   windows_console_test.sh RUN-IN-WINE LOADER PREFIX PROGRAM DECOY-DLL
 set -euo pipefail
 run_in_wine=("$1" "$2" "$3")
@@ -148,6 +149,20 @@ keep_trying last_line_is "[channel] you>" || fail "the prompt came before the en
 tmux_ send-keys -t chat -l '/quit'
 tmux_ send-keys -t chat Enter
 wait_for "exit status 0"
+
+if [ -z "${TALORVEX_NO_CTRL_C:-}" ]; then
+# Fed by a script and shown on the console: Ctrl-C stops /stats with what
+# was rolled, and the host goes on with the script to its end. (The script's
+# /stats starts as the greeting is shown, long before a key can follow.)
+tmux_ kill-session -t chat
+tmux_ new-session -d -s chat -x 120 -y 50 \
+  "cd '$work' && printf '/stats (3d6) 10000000\\n(1d1)\\n' | LANG=C.UTF-8 $(printf '%q ' "${run_in_wine[@]}" "$program") --raw; echo \"exit status \$?\"; sleep 600"
+wait_for "This is your private dice rolling area."
+tmux_ send-keys -t chat C-c
+wait_for "-- /stats stopped by Ctrl-C after "
+wait_for "{1D1}"
+wait_for "exit status 0"
+fi
 
 # --module loads the file named, in the current folder, not the DLL beside
 # the program: the one there (a module without the plug-in's functions)
