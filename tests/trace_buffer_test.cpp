@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "dice/trace.h"
 
@@ -20,22 +21,30 @@ TEST(TraceBufferTest, ALineAtTheBuffersEndStaysInsideIt) {
         TraceBuffer buffer;
         unsigned char after[64]{};
     };
+    // The same four bytes as one literal, and as a literal and two bytes.
+    const std::pair<const char*, void (*)(TraceBuffer&)> lines[] = {
+        {"a literal", [](TraceBuffer& buffer) { buffer.write("abcd"); }},
+        {"bytes", [](TraceBuffer& buffer) { buffer.write("ab", TraceByte{'c'}, TraceByte{'d'}); }},
+    };
     for (std::size_t room = 0; room <= 8; ++room) {
-        std::FILE* stream = std::tmpfile();
-        ASSERT_NE(stream, nullptr);
-        auto guarded = std::make_unique<Guarded>(stream);
-        std::fill(std::begin(guarded->after), std::end(guarded->after), 0x55);
-        const std::string fill(TraceBuffer::kCapacity - room, 'f');
-        guarded->buffer.write(std::string_view(fill));
-        guarded->buffer.write("abcd");
-        guarded->buffer.flush();
-        EXPECT_EQ(std::count(std::begin(guarded->after), std::end(guarded->after), 0x55), 64) << room;
+        for (const auto& [name, writeLine] : lines) {
+            std::FILE* stream = std::tmpfile();
+            ASSERT_NE(stream, nullptr);
+            auto guarded = std::make_unique<Guarded>(stream);
+            std::fill(std::begin(guarded->after), std::end(guarded->after), 0x55);
+            const std::string fill(TraceBuffer::kCapacity - room, 'f');
+            guarded->buffer.write(std::string_view(fill));
+            writeLine(guarded->buffer);
+            guarded->buffer.flush();
+            EXPECT_EQ(std::count(std::begin(guarded->after), std::end(guarded->after), 0x55), 64)
+                << name << " " << room;
 
-        std::rewind(stream);
-        std::string written(TraceBuffer::kCapacity + 16, '\0');
-        written.resize(std::fread(written.data(), 1, written.size(), stream));
-        EXPECT_EQ(written, fill + "abcd") << room;
-        std::fclose(stream);
+            std::rewind(stream);
+            std::string written(TraceBuffer::kCapacity + 16, '\0');
+            written.resize(std::fread(written.data(), 1, written.size(), stream));
+            EXPECT_EQ(written, fill + "abcd") << name << " " << room;
+            std::fclose(stream);
+        }
     }
 }
 
