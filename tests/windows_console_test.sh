@@ -130,7 +130,12 @@ fi
 
 # The trace asked for on the console itself (`--trace CON`, opened for
 # writing only) is shown as text: characters outside ASCII as themselves,
-# a control character typed into a message in caret notation.
+# a control character typed into a message in caret notation. The thread
+# that shows it does not get going in 32-bit wine under qemu-i386 (seen
+# stuck after the greeting for minutes); there it goes untried.
+if [ -n "${TALORVEX_NO_CTRL_C:-}" ]; then
+  echo "!!! NOT TRIED UNDER EMULATION: the trace shown on the console (--trace CON)"
+else
 tmux_ kill-session -t chat
 tmux_ new-session -d -s chat -x 120 -y 50 \
   "cd '$work' && LANG=C.UTF-8 $(printf '%q ' "${run_in_wine[@]}" "$program") --trace CON; echo \"exit status \$?\"; sleep 600"
@@ -149,6 +154,7 @@ keep_trying last_line_is "[channel] you>" || fail "the prompt came before the en
 tmux_ send-keys -t chat -l '/quit'
 tmux_ send-keys -t chat Enter
 wait_for "exit status 0"
+fi
 
 if [ -z "${TALORVEX_NO_CTRL_C:-}" ]; then
 # Fed by a script and shown on the console: Ctrl-C stops /stats with what
