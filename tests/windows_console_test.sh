@@ -47,6 +47,22 @@ wait_for() {
 
 last_line_is() { [ "$(screen | grep -v '^$' | tail -1)" = "$1" ]; }
 
+# Starts the program on a fresh screen, in the work folder, with the
+# arguments given; fed through a pipe with the text of $feed when it is set,
+# as a script would feed it. Its exit status ends up on the screen once it
+# has ended.
+start_session() {
+  local command
+  command="LANG=C.UTF-8 $(printf '%q ' "${run_in_wine[@]}" "$program" "$@")"
+  if [ -n "${feed:-}" ]; then
+    printf '%s' "$feed" >"$work/feed"
+    command="cat feed | $command"
+  fi
+  tmux_ kill-session -t chat 2>/dev/null || true
+  tmux_ -f /dev/null new-session -d -s chat -x 120 -y 50 \
+    "cd $(printf '%q' "$work") && $command; echo \"exit status \$?\"; sleep 600"
+}
+
 # The program and its DLL in a folder named in two scripts, as a user's
 # download folder may be: the DLL is found beside the program.
 folder="$work/dés 你好"
@@ -54,9 +70,7 @@ mkdir -p "$folder"
 cp "$program" "$(dirname "$program")/talorvex.dll" "$folder/"
 program="$folder/$(basename "$program")"
 trace_name="trâce ñ 你好.txt"
-# The program's exit status ends up on the screen once it has ended.
-tmux_ -f /dev/null new-session -d -s chat -x 120 -y 50 \
-  "cd '$work' && LANG=C.UTF-8 $(printf '%q ' "${run_in_wine[@]}" "$program") --trace '$trace_name'; echo \"exit status \$?\"; sleep 600"
+start_session --trace "$trace_name"
 
 # (The screen is read without the spaces that end its lines.)
 prompt="[channel] you>"
@@ -136,9 +150,7 @@ fi
 if [ -n "${TALORVEX_NO_CTRL_C:-}" ]; then
   echo "!!! NOT TRIED UNDER EMULATION: the trace shown on the console (--trace CON)"
 else
-tmux_ kill-session -t chat
-tmux_ new-session -d -s chat -x 120 -y 50 \
-  "cd '$work' && LANG=C.UTF-8 $(printf '%q ' "${run_in_wine[@]}" "$program") --trace CON; echo \"exit status \$?\"; sleep 600"
+start_session --trace CON
 wait_for "[channel] you>"
 tmux_ send-keys -t chat -l '(1d6) ¡olé! 你好'
 tmux_ send-keys -t chat C-g
@@ -160,9 +172,7 @@ if [ -z "${TALORVEX_NO_CTRL_C:-}" ]; then
 # Fed by a script and shown on the console: Ctrl-C stops /stats with what
 # was rolled, and the host goes on with the script to its end. (The script's
 # /stats starts as the greeting is shown, long before a key can follow.)
-tmux_ kill-session -t chat
-tmux_ new-session -d -s chat -x 120 -y 50 \
-  "cd '$work' && printf '/stats (3d6) 10000000\\n(1d1)\\n' | LANG=C.UTF-8 $(printf '%q ' "${run_in_wine[@]}" "$program") --raw; echo \"exit status \$?\"; sleep 600"
+feed=$'/stats (3d6) 10000000\n(1d1)\n' start_session --raw
 wait_for "This is your private dice rolling area."
 tmux_ send-keys -t chat C-c
 wait_for "-- /stats stopped by Ctrl-C after "
