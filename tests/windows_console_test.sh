@@ -4,7 +4,8 @@
 # ASCII without --module (the DLL beside it), a trace file and a name outside
 # ASCII, a line sent with Enter and Ctrl-C in one burst, Ctrl-C at the
 # prompt and twice during /stats, then /quit; then the trace shown on the
-# console itself, and Ctrl-C during a scripted /stats. Then, as a person
+# console itself, Ctrl-C during a scripted /stats, and a failed read of the
+# console (its screen given as the input). Then, as a person
 # trying another build would: --module naming a DLL in the current folder
 # while another lies beside the program, and the DLL of the other download
 # beside the program. Waits for what the screen shows, never for a fixed
@@ -47,20 +48,20 @@ wait_for() {
 
 last_line_is() { [ "$(screen | grep -v '^$' | tail -1)" = "$1" ]; }
 
-# Starts the program on a fresh screen, in the work folder, with the
-# arguments given; fed through a pipe with the text of $feed when it is set,
-# as a script would feed it. Its exit status ends up on the screen once it
-# has ended.
+# Starts a program under wine on a fresh screen, with the arguments given,
+# in the work folder or the folder $in names; fed through a pipe with the
+# text of $feed when it is set, as a script would feed it. Its exit status
+# ends up on the screen once it has ended.
 start_session() {
   local command
-  command="LANG=C.UTF-8 $(printf '%q ' "${run_in_wine[@]}" "$program" "$@")"
+  command="LANG=C.UTF-8 $(printf '%q ' "${run_in_wine[@]}" "$@")"
   if [ -n "${feed:-}" ]; then
     printf '%s' "$feed" >"$work/feed"
-    command="cat feed | $command"
+    command="cat $(printf '%q' "$work/feed") | $command"
   fi
   tmux_ kill-session -t chat 2>/dev/null || true
   tmux_ -f /dev/null new-session -d -s chat -x 120 -y 50 \
-    "cd $(printf '%q' "$work") && $command; echo \"exit status \$?\"; sleep 600"
+    "cd $(printf '%q' "${in:-$work}") && $command; echo \"exit status \$?\"; sleep 600"
 }
 
 # The program and its DLL in a folder named in two scripts, as a user's
@@ -70,7 +71,7 @@ mkdir -p "$folder"
 cp "$program" "$(dirname "$program")/talorvex.dll" "$folder/"
 program="$folder/$(basename "$program")"
 trace_name="trâce ñ 你好.txt"
-start_session --trace "$trace_name"
+start_session "$program" --trace "$trace_name"
 
 # (The screen is read without the spaces that end its lines.)
 prompt="[channel] you>"
@@ -150,7 +151,7 @@ fi
 if [ -n "${TALORVEX_NO_CTRL_C:-}" ]; then
   echo "!!! NOT TRIED UNDER EMULATION: the trace shown on the console (--trace CON)"
 else
-start_session --trace CON
+start_session "$program" --trace CON
 wait_for "[channel] you>"
 tmux_ send-keys -t chat -l '(1d6) ¡olé! 你好'
 tmux_ send-keys -t chat C-g
@@ -172,13 +173,20 @@ if [ -z "${TALORVEX_NO_CTRL_C:-}" ]; then
 # Fed by a script and shown on the console: Ctrl-C stops /stats with what
 # was rolled, and the host goes on with the script to its end. (The script's
 # /stats starts as the greeting is shown, long before a key can follow.)
-feed=$'/stats (3d6) 10000000\n(1d1)\n' start_session --raw
+feed=$'/stats (3d6) 10000000\n(1d1)\n' start_session "$program" --raw
 wait_for "This is your private dice rolling area."
 tmux_ send-keys -t chat C-c
 wait_for "-- /stats stopped by Ctrl-C after "
 wait_for "{1D1}"
 wait_for "exit status 0"
 fi
+
+# A console read that fails (the input here is the console's screen, which
+# holds no keys to read) ends the session with the system's reason, not in
+# silence as at the end of input.
+in="$folder" start_session cmd /c "$(basename "$program") < CONOUT\$"
+wait_for "exit status"
+shows "talorvex-chat: cannot read the console: " 1 || fail "a failed read of the console ended the session in silence"
 
 # --module loads the file named, in the current folder, not the DLL beside
 # the program: the one there (a module without the plug-in's functions)
