@@ -29,6 +29,18 @@ public:
     virtual void putBack(const INPUT_RECORD* keys, DWORD count) = 0;
 };
 
+// The keys waiting in a console's input.
+class ConsoleKeys final : public WaitingKeys {
+public:
+    explicit ConsoleKeys(HANDLE console) : console_(console) {}
+    std::vector<INPUT_RECORD> peek() override;
+    void take(DWORD count) override;
+    void putBack(const INPUT_RECORD* keys, DWORD count) override;
+
+private:
+    HANDLE console_;
+};
+
 // Takes the injected Enter out of the keys waiting, so that no later read
 // sees it, and puts back the keys typed after the Ctrl-C but before the
 // injection. True when its key-down was still waiting: the read was ended

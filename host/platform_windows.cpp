@@ -324,39 +324,6 @@ void injectEnter() {
     WriteConsoleInputW(GetStdHandle(STD_INPUT_HANDLE), keys.data(), static_cast<DWORD>(keys.size()), &injected);
 }
 
-class ConsoleKeys final : public WaitingKeys {
-public:
-    explicit ConsoleKeys(HANDLE console) : console_(console) {}
-
-    std::vector<INPUT_RECORD> peek() override {
-        DWORD waiting = 0;
-        if (GetNumberOfConsoleInputEvents(console_, &waiting) == 0 || waiting == 0) {
-            return {};  // no keys waiting
-        }
-        std::vector<INPUT_RECORD> keys(waiting);
-        DWORD peeked = 0;
-        if (PeekConsoleInputW(console_, keys.data(), waiting, &peeked) == 0) {
-            return {};  // the keys cannot be looked at
-        }
-        keys.resize(peeked);
-        return keys;
-    }
-
-    void take(DWORD count) override {
-        std::vector<INPUT_RECORD> keys(count);
-        DWORD taken = 0;
-        ReadConsoleInputW(console_, keys.data(), count, &taken);
-    }
-
-    void putBack(const INPUT_RECORD* keys, DWORD count) override {
-        DWORD written = 0;
-        WriteConsoleInputW(console_, keys, count, &written);
-    }
-
-private:
-    HANDLE console_;
-};
-
 // The console calls this on a thread of its own, and keeps calling it for
 // every Ctrl-C: unlike a C runtime's signal handler it is never reset.
 BOOL WINAPI onConsoleEvent(DWORD event) {

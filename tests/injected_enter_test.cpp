@@ -112,5 +112,34 @@ TEST(InjectedEnterTest, IsTakenFromTheKeysWaiting) {
     }
 }
 
+// The keys of the console this runs on, through the calls the reader makes.
+// Only a console of a terminal takes keys written into it: the console test
+// starts this test on one (a console without a terminal behind it refuses
+// them, and the test says it was not tried).
+TEST(ConsoleKeysTest, LooksAtTakesAndPutsBackTheConsolesKeys) {
+    const HANDLE console = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+    if (console == INVALID_HANDLE_VALUE) {
+        GTEST_SKIP() << "NOT TRIED: no console to run on";
+    }
+    FlushConsoleInputBuffer(console);
+    ConsoleKeys keys(console);
+    EXPECT_TRUE(keys.peek().empty());
+    const std::vector<INPUT_RECORD> typed = {key('A', true), key('B', true), key('C', true)};
+    DWORD written = 0;
+    if (WriteConsoleInputW(console, typed.data(), static_cast<DWORD>(typed.size()), &written) == 0) {
+        CloseHandle(console);
+        GTEST_SKIP() << "NOT TRIED: this console takes no keys written into it (error " << GetLastError() << ")";
+    }
+    EXPECT_EQ(named(keys.peek()), named(typed));
+    keys.take(1);
+    EXPECT_EQ(named(keys.peek()), named(std::vector{typed[1], typed[2]}));
+    keys.putBack(typed.data(), 1);
+    EXPECT_EQ(named(keys.peek()), named(std::vector{typed[1], typed[2], typed[0]}));
+    keys.take(3);
+    EXPECT_TRUE(keys.peek().empty());
+    CloseHandle(console);
+}
+
 }  // namespace
 }  // namespace talorvex::host

@@ -5,16 +5,18 @@
 # ASCII, a line sent with Enter and Ctrl-C in one burst, Ctrl-C at the
 # prompt and twice during /stats, then /quit; then the trace shown on the
 # console itself, Ctrl-C during a scripted /stats, and a failed read of the
-# console (its screen given as the input). Then, as a person
+# console (its screen given as the input); the suite's test of the
+# console's keys, on this console. Then, as a person
 # trying another build would: --module naming a DLL in the current folder
 # while another lies beside the program, and the DLL of the other download
 # beside the program. Waits for what the screen shows, never for a fixed
 # time.
-#   windows_console_test.sh RUN-IN-WINE LOADER PREFIX PROGRAM DECOY-DLL
+#   windows_console_test.sh RUN-IN-WINE LOADER PREFIX PROGRAM DECOY-DLL TESTS
 set -euo pipefail
 run_in_wine=("$1" "$2" "$3")
 program="$4"
 decoy="$5"
+tests="$6"
 work="$(mktemp -d)"
 socket="talorvex-console-$$"
 tmux_() { tmux -L "$socket" "$@"; }
@@ -187,6 +189,13 @@ fi
 in="$folder" start_session cmd /c "$(basename "$program") < CONOUT\$"
 wait_for "exit status"
 shows "talorvex-chat: cannot read the console: " 1 || fail "a failed read of the console ended the session in silence"
+
+# The keys waiting in the console, looked at, taken and put back as the
+# reader does after a Ctrl-C: only a console of a terminal takes the keys
+# the test writes into it, so the suite's own run leaves this test untried.
+start_session "$tests" --gtest_color=no --gtest_filter='ConsoleKeysTest.*'
+wait_for "exit status"
+shows "[  PASSED  ] 1 test." 1 || fail "the console's keys went other than the reader expects"
 
 # --module loads the file named, in the current folder, not the DLL beside
 # the program: the one there (a module without the plug-in's functions)
