@@ -82,7 +82,7 @@ constexpr ModuleTarget kLinux64{ModuleSystem::Linux, ModuleMachine::X64};
 constexpr ModuleTarget kLinux32{ModuleSystem::Linux, ModuleMachine::X86};
 
 // A 4096-byte text, the most that is read of a file, ending in these bytes.
-std::string textEndingIn(const std::string& end) { return std::string(kModuleHeaderBytes - end.size(), 'a') + end; }
+std::string textEndingIn(const std::string& end) { return std::string(4096 - end.size(), 'a') + end; }
 
 TEST(ModuleFileTest, EachWrongFileIsNamedWithTheDownloadToTake) {
     struct Case {
