@@ -128,8 +128,9 @@ TEST(ConsoleKeysTest, LooksAtTakesAndPutsBackTheConsolesKeys) {
     const std::vector<INPUT_RECORD> typed = {key('A', true), key('B', true), key('C', true)};
     DWORD written = 0;
     if (WriteConsoleInputW(console, typed.data(), static_cast<DWORD>(typed.size()), &written) == 0) {
+        const DWORD error = GetLastError();
         CloseHandle(console);
-        GTEST_SKIP() << "NOT TRIED: this console takes no keys written into it (error " << GetLastError() << ")";
+        GTEST_SKIP() << "NOT TRIED: this console takes no keys written into it (error " << error << ")";
     }
     EXPECT_EQ(named(keys.peek()), named(typed));
     keys.take(1);
