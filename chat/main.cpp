@@ -13,6 +13,7 @@
 #include "chat/options.h"
 #include "chat/session.h"
 #include "chat/trace_pause.h"
+#include "chat/visible_text.h"
 #include "chat/visible_trace.h"
 #include "host/module_loader.h"
 #include "host/platform.h"
@@ -23,8 +24,10 @@ namespace {
 using namespace talorvex::chat;
 using namespace talorvex::host;
 
+// The message may quote what the user gave (a file name can hold any byte
+// but the separator) and what the system answered: shown, never obeyed.
 int fail(const std::string& message, int status) {
-    writeText(stderr, "talorvex-chat: " + message + "\n");
+    writeText(stderr, "talorvex-chat: " + visibleText(message) + "\n");
     return status;
 }
 

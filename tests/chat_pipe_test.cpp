@@ -211,6 +211,9 @@ TEST(ChatPipeTest, BadUseGetsOneClearLineAndAnExitStatus) {
         // A file that cannot be read gets the system loader's own reason.
         {"--module /nonexistent/talorvex.so", "", "2>&1", 1,
          "talorvex-chat: cannot load the module /nonexistent/talorvex.so: " + kNoSuchModule},
+        // A file name that a terminal would take for a command is shown, not obeyed.
+        {"--module " + quoted("/nonexistent/red\x1b[41mRED\x1b[0m.so"), "", "2>&1", 1,
+         "talorvex-chat: cannot load the module /nonexistent/red^[[41mRED^[[0m.so: " + kNoSuchModule},
         // A file that is no module at all is named as such, with the file to take.
         {"--module " + quoted(textFile), "", "2>&1", 1,
          "talorvex-chat: cannot load the module " + textFile + ": it is a text file, not a module: use ..."},
