@@ -338,7 +338,7 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
     if (g_state.compare_exchange_strong(reading, ConsoleState::Interrupting)) {
         injectEnter();
         g_state.store(ConsoleState::Interrupted);
-        return TRUE;
+        return TRUE;  // the key is the reader's
     }
     // With input that is not a person's, Ctrl-C ends the program as usual.
     return g_keyboard ? TRUE : FALSE;
@@ -358,7 +358,7 @@ ConsoleRead readConsoleLine(std::string& line) {
         DWORD count = 0;
         if (ReadConsoleW(console, piece, static_cast<DWORD>(std::size(piece)), &count, nullptr) == 0) {
             failure = GetLastError();
-            break;
+            break;  // the read failed
         }
         typed.append(piece, count);
         if (count < std::size(piece) || typed.ends_with(L'\n')) {
