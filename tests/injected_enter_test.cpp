@@ -137,7 +137,9 @@ TEST(ConsoleKeysTest, LooksAtTakesAndPutsBackTheConsolesKeys) {
     EXPECT_EQ(named(keys.peek()), named(std::vector{typed[1], typed[2]}));
     keys.putBack(typed.data(), 1);
     EXPECT_EQ(named(keys.peek()), named(std::vector{typed[1], typed[2], typed[0]}));
-    keys.take(3);
+    keys.take(2);
+    EXPECT_EQ(named(keys.peek()), named(std::vector{typed[0]}));  // one key waiting is a key too
+    keys.take(1);
     EXPECT_TRUE(keys.peek().empty());
     CloseHandle(console);
 }
