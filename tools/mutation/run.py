@@ -27,6 +27,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import generate  # noqa: E402
 import equivalents  # noqa: E402
+import journal  # noqa: E402
 import schema  # noqa: E402
 
 FOLDERS = ["random", "dice", "plugin", "host", "stats", "chat", "cmake"]
@@ -89,6 +90,7 @@ class Build:
         self.killers = collections.defaultdict(list)  # file -> tests that caught its mutants
         self.timeout = TIMEOUT_FLOOR
         self.jobs = 1
+        self.journal = None
 
     def configure(self):
         if self.configured:
@@ -234,6 +236,11 @@ def changed_lines(root, base):
     return out
 
 
+def subprocess_commit(root):
+    r = sh(["git", "-C", root, "rev-parse", "--short", "HEAD"])
+    return r.stdout.strip() if r.returncode == 0 else "unknown"
+
+
 def describe(m, source):
     """The mutant's line before and after, as equivalents.py keys it."""
     ls = source.rfind(b"\n", 0, m.start) + 1
@@ -254,6 +261,8 @@ def judge_one(b, m, before, after, score, survivors, env=None):
         score[folder]["SURVIVED"] += 1
         survivors.append((m, before, after))
         log("SURVIVED %s:%d %s\n- %s\n+ %s" % (m.path, m.line, m.kind, before, after))
+    if b.journal:
+        b.journal.record(m.path, before, after, killer)
 
 
 def run_file(b, scratch, path, items, score, survivors, timing):
@@ -340,6 +349,8 @@ def main():
     p.add_argument("--without", action="append", default=[], metavar="PREFIX",
                    help="leave out files whose path starts with PREFIX (repeatable)")
     p.add_argument("--list", action="store_true", help="print the mutants without running them")
+    p.add_argument("--journal", metavar="FILE",
+                   help="keep each verdict in FILE, and leave out the mutants it has seen killed")
     p.add_argument("--jobs", type=int, default=os.cpu_count() or 1, metavar="N",
                    help="native suites run side by side (as many as there are cores unless given)")
     a = p.parse_args()
@@ -393,10 +404,16 @@ def main():
 
         equivalent = [(m, d) for m, d in described if listed(m, d)]
         todo = [(m, d) for m, d in described if not listed(m, d)]
+        kept = journal.Journal(a.journal, subprocess_commit(root)) if a.journal else None
+        earlier = [(m, d) for m, d in todo if kept and kept.killed((m.path,) + d) and d[0] in once(m.path)]
+        done = {id(m) for m, _ in earlier}
+        todo = [(m, d) for m, d in todo if id(m) not in done]
         if a.sample and a.sample < len(todo):
             todo = sorted(random.Random(a.seed).sample(todo, a.sample), key=lambda x: (x[0].path, x[0].start))
         log("=== %d mutants generated from the product code; %d chosen, %d of them known equivalent"
-            % (generated, len(todo) + len(equivalent), len(equivalent)))
+            % (generated, len(todo) + len(equivalent) + len(earlier), len(equivalent)))
+        if earlier:
+            log("=== %d of them killed in an earlier run, as %s has it: not run again" % (len(earlier), a.journal))
         if a.list:
             for m, (before, after) in todo:
                 log("%s:%d %s\n- %s\n+ %s" % (m.path, m.line, m.kind, before, after))
@@ -405,6 +422,10 @@ def main():
         score = collections.defaultdict(collections.Counter)
         for m, _ in equivalent:
             score[m.path.split("/")[0]]["equivalent"] += 1
+        for m, _ in earlier:
+            score[m.path.split("/")[0]]["killed earlier"] += 1
+        for b in builds.values():
+            b.journal = kept
         by_file = collections.defaultdict(list)
         for m, d in todo:
             by_file[m.path].append((m, d))
@@ -425,8 +446,8 @@ def main():
         log("=== per folder (generated here: %d chosen of %d)" % (len(todo) + len(equivalent), generated))
         for folder in sorted(score):
             s = score[folder]
-            log("%-7s killed %4d  survived %4d  equivalent %4d  does not build %4d" % (
-                folder, s["killed"], s["SURVIVED"], s["equivalent"], s["does not build"]))
+            log("%-7s killed %4d (and %d earlier)  survived %4d  equivalent %4d  does not build %4d" % (
+                folder, s["killed"], s["killed earlier"], s["SURVIVED"], s["equivalent"], s["does not build"]))
         for name, (count, seconds) in timing.items():
             log("%s: %d mutants run in %.0f s, %.1f s each" % (name, count, seconds, seconds / max(count, 1)))
         log("=== %d survivors, in %.0f s" % (len(survivors), time.time() - started))
