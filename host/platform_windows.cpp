@@ -7,12 +7,12 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cwchar>
 #include <iterator>
 #include <vector>
 
+#include "host/console_interrupts.h"
 #include "host/injected_enter.h"
 #include "host/platform.h"
 
@@ -306,17 +306,6 @@ bool consoleEditsLines() { return isConsole(GetStdHandle(STD_INPUT_HANDLE)); }
 
 namespace {
 
-// Where the program is, as the console's handler thread sees it. The reader
-// and the handler race: the person may press Enter and Ctrl-C at once, and
-// the handler runs on a thread of its own. Each side changes the state by
-// compare-exchange only, so exactly one of them decides what a Ctrl-C
-// during a read means.
-enum class ConsoleState { Idle, Reading, Interrupting, Interrupted, Working };
-std::atomic<ConsoleState> g_state{ConsoleState::Idle};
-static_assert(std::atomic<ConsoleState>::is_always_lock_free, "the console's handler thread changes it");
-std::atomic<bool> g_stopRequested{false};
-std::atomic<bool> g_keyboard{false};
-
 // Ends the line being typed as Enter would (see injected_enter.h).
 void injectEnter() {
     const auto keys = injectedEnterKeys();
@@ -324,24 +313,13 @@ void injectEnter() {
     WriteConsoleInputW(GetStdHandle(STD_INPUT_HANDLE), keys.data(), static_cast<DWORD>(keys.size()), &injected);
 }
 
+ConsoleInterrupts g_interrupts{injectEnter};
+
 // The console calls this on a thread of its own, and keeps calling it for
 // every Ctrl-C: unlike a C runtime's signal handler it is never reset.
 BOOL WINAPI onConsoleEvent(DWORD event) {
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
-        return FALSE;  // closing, logging off: the system's way
-    }
-    if (g_state.load() == ConsoleState::Working) {
-        g_stopRequested = true;
-        return TRUE;
-    }
-    ConsoleState reading = ConsoleState::Reading;
-    if (g_state.compare_exchange_strong(reading, ConsoleState::Interrupting)) {
-        injectEnter();
-        g_state.store(ConsoleState::Interrupted);
-        return TRUE;  // the key is the reader's
-    }
-    // With input that is not a person's, Ctrl-C ends the program as usual.
-    return g_keyboard ? TRUE : FALSE;
+    const bool interrupt = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+    return g_interrupts.onEvent(interrupt ? ConsoleEvent::Interrupt : ConsoleEvent::Close) ? TRUE : FALSE;
 }
 
 }  // namespace
@@ -350,7 +328,7 @@ ConsoleRead readConsoleLine(std::string& line) {
     const HANDLE console = GetStdHandle(STD_INPUT_HANDLE);
     std::wstring typed;
     wchar_t piece[4096];
-    g_state.store(ConsoleState::Reading);
+    g_interrupts.beginRead();
     // A line longer than the piece comes in several reads; a read that ends
     // short of the piece without a line break was cut by Ctrl-C.
     DWORD failure = ERROR_SUCCESS;
@@ -365,14 +343,8 @@ ConsoleRead readConsoleLine(std::string& line) {
             break;
         }
     }
-    ConsoleState reading = ConsoleState::Reading;
     bool cut = false;
-    if (!g_state.compare_exchange_strong(reading, ConsoleState::Idle)) {
-        // Ctrl-C came during the read; the handler is done in a moment.
-        while (g_state.load() == ConsoleState::Interrupting) {
-            SwitchToThread();
-        }
-        g_state.store(ConsoleState::Idle);
+    if (g_interrupts.endRead()) {
         ConsoleKeys waiting(console);
         cut = !takeInjectedEnter(waiting);
     }
@@ -388,18 +360,15 @@ ConsoleRead readConsoleLine(std::string& line) {
 }
 
 void catchInterrupts(bool keyboard, bool) {
-    g_keyboard = keyboard;
+    g_interrupts.setKeyboard(keyboard);
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
 
-void beginStoppableWork() {
-    g_stopRequested = false;
-    g_state.store(ConsoleState::Working);
-}
+void beginStoppableWork() { g_interrupts.beginWork(); }
 
-bool stopRequested() { return g_stopRequested; }
+bool stopRequested() { return g_interrupts.stopRequested(); }
 
-void endStoppableWork() { g_state.store(ConsoleState::Idle); }
+void endStoppableWork() { g_interrupts.endWork(); }
 
 // A console's Ctrl-Z is the end of input, typed as Ctrl-Z Enter.
 void stopForCtrlZ() {}
