@@ -52,8 +52,9 @@ TEST(ConsoleInterruptsTest, AnswersEachEventByWhatTheHostIsDoing) {
         } else if (row.doing == Doing::Working) {
             interrupts.endWork();
         }
-        // Afterwards the host is between lines: a Ctrl-C types nothing.
-        interrupts.onEvent(ConsoleEvent::Interrupt);
+        // Afterwards the host is between lines: a Ctrl-C types nothing, and
+        // ends the program unless a person is typing.
+        EXPECT_EQ(interrupts.onEvent(ConsoleEvent::Interrupt), row.keyboard);
         EXPECT_EQ(enters, row.enters);
     }
 }
