@@ -7,13 +7,16 @@
 // that counted objects shared by two threads keep their count exact. Exits 0
 // when all hold.
 #include <atomic>
-#include <cstdio>
 #include <ext/atomicity.h>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "plain_check.h"
+
 namespace {
+
+using talorvex::test::check;
 
 int g_constructed = 0;
 bool g_destroyedEarly = false;
@@ -30,13 +33,6 @@ struct Witness {
     }
 };
 Witness g_witness;
-
-bool check(bool holds, const char* what) {
-    if (!holds) {
-        std::fprintf(stderr, "FAILED: %s\n", what);
-    }
-    return holds;
-}
 
 }  // namespace
 

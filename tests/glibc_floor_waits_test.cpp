@@ -15,17 +15,14 @@
 #include <mutex>
 #include <thread>
 
+#include "plain_check.h"
+
 namespace {
+
+using talorvex::test::check;
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-bool check(bool holds, const char* what) {
-    if (!holds) {
-        std::fprintf(stderr, "FAILED: %s\n", what);
-    }
-    return holds;
-}
 
 }  // namespace
 
