@@ -91,6 +91,7 @@ class Build:
         self.timeout = TIMEOUT_FLOOR
         self.jobs = 1
         self.journal = None
+        self.timed = False
 
     def configure(self):
         if self.configured:
@@ -136,6 +137,7 @@ class Build:
         if not ok:
             sys.exit("the unmutated %s suite fails (%s): fix that first" % (self.name, failed))
         self.timeout = max(TIMEOUT_FLOOR, int(3 * took) + 30)
+        self.timed = True
         log("    the %s suite takes %.0f s unmutated" % (self.name, took))
 
     def gtest_program(self):
@@ -337,6 +339,32 @@ def run_alone(b, scratch, path, items, score, survivors, timing):
     timing[b.name][1] += time.time() - t0
 
 
+def try_on_windows(b, scratch, survivor, score, survivors):
+    """A survivor of the native suite, built into the Windows build alone and
+    judged by its suite; counted killed when that catches it."""
+    m, before, after = survivor
+    full = os.path.join(scratch, m.path)
+    with open(full, "rb") as f:
+        original = f.read()
+    with open(full, "wb") as f:
+        f.write(original[:m.start] + m.text.encode() + original[m.end:])
+    try:
+        killer = b.judge(m.path) if b.build() else None
+    finally:
+        with open(full, "wb") as f:
+            f.write(original)
+    if not killer:
+        log("         %s:%d %s survives the Windows suite too" % (m.path, m.line, m.kind))
+        return
+    folder = m.path.split("/")[0]
+    score[folder]["SURVIVED"] -= 1
+    score[folder]["killed"] += 1
+    survivors.remove(survivor)
+    log("caught   %s:%d %s  <- %s (windows64)" % (m.path, m.line, m.kind, killer))
+    if b.journal:
+        b.journal.record(m.path, before, after, killer + " (windows64)")
+
+
 def main():
     p = argparse.ArgumentParser(prog="tools/mutants")
     mode = p.add_mutually_exclusive_group(required=True)
@@ -443,6 +471,24 @@ def main():
                 if alone[path]:
                     run_alone(b, scratch, path, alone[path], score, survivors, timing)
             b.build()
+        # A file both systems compile may hold what only Windows runs (its
+        # console's reader, say): a mutant there that the native suite
+        # misses is tried on the Windows suite before it counts as a survivor.
+        both = [s for s in survivors if home(s[0].path) == "native" and not s[0].path.endswith(".h")]
+        windows = builds["windows64"]
+        if both:
+            windows.configure()
+            compiled = windows.compiled_files()
+            both = [s for s in both if s[0].path in compiled]
+        if both:
+            if not windows.timed:
+                windows.baseline()
+            t0 = time.time()
+            for survivor in both:
+                try_on_windows(windows, scratch, survivor, score, survivors)
+            windows.build()
+            timing["windows64, after native"][0] += len(both)
+            timing["windows64, after native"][1] += time.time() - t0
         log("=== per folder (generated here: %d chosen of %d)" % (len(todo) + len(equivalent), generated))
         for folder in sorted(score):
             s = score[folder]
