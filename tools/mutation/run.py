@@ -238,7 +238,7 @@ def changed_lines(root, base):
     return out
 
 
-def subprocess_commit(root):
+def head_commit(root):
     r = sh(["git", "-C", root, "rev-parse", "--short", "HEAD"])
     return r.stdout.strip() if r.returncode == 0 else "unknown"
 
@@ -432,7 +432,7 @@ def main():
 
         equivalent = [(m, d) for m, d in described if listed(m, d)]
         todo = [(m, d) for m, d in described if not listed(m, d)]
-        kept = journal.Journal(a.journal, subprocess_commit(root)) if a.journal else None
+        kept = journal.Journal(a.journal, head_commit(root)) if a.journal else None
         earlier = [(m, d) for m, d in todo if kept and kept.killed((m.path,) + d) and d[0] in once(m.path)]
         done = {id(m) for m, _ in earlier}
         todo = [(m, d) for m, d in todo if id(m) not in done]
@@ -489,7 +489,7 @@ def main():
             windows.build()
             timing["windows64, after native"][0] += len(both)
             timing["windows64, after native"][1] += time.time() - t0
-        log("=== per folder (generated here: %d chosen of %d)" % (len(todo) + len(equivalent), generated))
+        log("=== per folder (generated here: %d chosen of %d)" % (len(todo) + len(equivalent) + len(earlier), generated))
         for folder in sorted(score):
             s = score[folder]
             log("%-7s killed %4d (and %d earlier)  survived %4d  equivalent %4d  does not build %4d" % (
