@@ -489,7 +489,8 @@ def main():
             windows.build()
             timing["windows64, after native"][0] += len(both)
             timing["windows64, after native"][1] += time.time() - t0
-        log("=== per folder (generated here: %d chosen of %d)" % (len(todo) + len(equivalent) + len(earlier), generated))
+        log("=== per folder (generated here: %d chosen of %d)"
+            % (len(todo) + len(equivalent) + len(earlier), generated))
         for folder in sorted(score):
             s = score[folder]
             log("%-7s killed %4d (and %d earlier)  survived %4d  equivalent %4d  does not build %4d" % (
