@@ -12,6 +12,7 @@ only when they pass does the whole suite run.
 import argparse
 import collections
 import concurrent.futures
+import itertools
 import json
 import os
 import random
@@ -47,6 +48,26 @@ def sh(cmd, **kw):
     return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, **kw)
 
 
+_suites = itertools.count()
+
+
+def stop_marked(mark):
+    """Stops every process whose environment holds the suite's mark, but
+    wine's server, which its programs share and which ends by itself."""
+    wanted = ("TALORVEX_MUTANT_SUITE=" + mark).encode()
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                if wanted not in f.read().split(b"\0"):
+                    continue
+            with open("/proc/%s/comm" % pid) as f:
+                if f.read().startswith("wineserver"):
+                    continue
+            os.kill(int(pid), signal.SIGKILL)
+        except (OSError, ValueError):
+            pass  # gone already, or not ours to read
+
+
 def contained(cmd, timeout, memory=None, **kw):
     """Runs a suite in a process group of its own, optionally under a limit
     of address space: a mutant that hangs or grows without end is stopped,
@@ -56,6 +77,12 @@ def contained(cmd, timeout, memory=None, **kw):
     def limit():
         if memory:
             resource.setrlimit(resource.RLIMIT_AS, (memory, memory))
+    # A test that gives the host a terminal starts it in a session of its
+    # own, out of the group's reach: everything the suite starts carries a
+    # mark in its environment, and whatever still carries it afterwards is
+    # stopped too.
+    mark = "%d-%d" % (os.getpid(), next(_suites))
+    kw["env"] = dict(kw.get("env") or os.environ, TALORVEX_MUTANT_SUITE=mark)
     # A mutant may have a test print any bytes: they are read back as text
     # whatever they hold.
     with tempfile.TemporaryFile("w+", encoding="utf-8", errors="replace") as output:
@@ -69,6 +96,7 @@ def contained(cmd, timeout, memory=None, **kw):
             except ProcessLookupError:
                 pass
             p.wait()
+            stop_marked(mark)
         output.seek(0)
         return subprocess.CompletedProcess(cmd, p.returncode, output.read())
 
