@@ -247,8 +247,11 @@ void* findSymbol(void* library, const char* name) {
 
 void closeLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
 
-std::string lastLibraryError() {
-    const DWORD code = GetLastError();
+namespace {
+
+// The system's own words for an error code, without the line break it ends
+// them with.
+std::string systemMessage(DWORD code) {
     wchar_t* text = nullptr;
     const DWORD length =
         FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -260,6 +263,10 @@ std::string lastLibraryError() {
     }
     return reason;
 }
+
+}  // namespace
+
+std::string lastLibraryError() { return systemMessage(GetLastError()); }
 
 // --- The terminal -----------------------------------------------------------
 
@@ -352,8 +359,7 @@ ConsoleRead readConsoleLine(std::string& line) {
         return ConsoleRead::Dropped;
     }
     if (failure != ERROR_SUCCESS) {
-        SetLastError(failure);
-        line = lastLibraryError();
+        line = systemMessage(failure);
         return ConsoleRead::Failed;
     }
     return consoleLineMeaning(asUtf16(typed.data(), typed.size()), line);

@@ -185,10 +185,12 @@ fi
 
 # A console read that fails (the input here is the console's screen, which
 # holds no keys to read) ends the session with the system's reason, not in
-# silence as at the end of input.
+# silence as at the end of input, and not with some other error's words.
 in="$folder" start_session cmd /c "$(basename "$program") < CONOUT\$"
 wait_for "exit status"
 shows "talorvex-chat: cannot read the console: " 1 || fail "a failed read of the console ended the session in silence"
+shows "talorvex-chat: cannot read the console: Invalid handle." 1 ||
+  fail "a failed read of the console was not told by the read's own error (an invalid handle)"
 
 # The keys waiting in the console, looked at, taken and put back as the
 # reader does after a Ctrl-C: only a console of a terminal takes the keys
