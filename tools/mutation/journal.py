@@ -17,9 +17,11 @@ class Journal:
         try:
             with open(path, encoding="utf-8") as f:
                 for line in f:
-                    if line.strip():
+                    try:
                         e = json.loads(line)
-                        self.seen[(e["file"], e["before"], e["after"])] = e["killed by"]
+                    except ValueError:
+                        continue  # empty, or cut short by a run stopped as it wrote
+                    self.seen[(e["file"], e["before"], e["after"])] = e["killed by"]
         except FileNotFoundError:
             pass
 
