@@ -10,13 +10,31 @@ that do not overlap.
 import re
 
 VARIABLE = "TALORVEX_MUTANT"
-SWITCH = ("#include <cstdlib>\n"
+# The switch may first be asked in the middle of code that reads errno or,
+# on Windows, the thread's last error just after a call that set it (a
+# module that failed to load, say): its first reading of the environment
+# leaves both as it found them.
+SWITCH = ("#include <cerrno>\n"
+          "#include <cstdlib>\n"
           "#ifndef TALORVEX_MUTANT_SWITCH\n"
           "#define TALORVEX_MUTANT_SWITCH\n"
+          "#ifdef _WIN32\n"
+          "extern \"C\" __declspec(dllimport) unsigned long __stdcall GetLastError(void);\n"
+          "extern \"C\" __declspec(dllimport) void __stdcall SetLastError(unsigned long);\n"
+          "#endif\n"
           "[[maybe_unused]] static bool talorvexMutant_(int number) {\n"
           "    static const int chosen = [] {\n"
+          "        const int error = errno;\n"
+          "#ifdef _WIN32\n"
+          "        const unsigned long lastError = GetLastError();\n"
+          "#endif\n"
           "        const char* text = std::getenv(\"" + VARIABLE + "\");\n"
-          "        return text != nullptr ? std::atoi(text) : 0;\n"
+          "        const int named = text != nullptr ? std::atoi(text) : 0;\n"
+          "#ifdef _WIN32\n"
+          "        SetLastError(lastError);\n"
+          "#endif\n"
+          "        errno = error;\n"
+          "        return named;\n"
           "    }();\n"
           "    return chosen == number;\n"
           "}\n"
