@@ -12,6 +12,7 @@
 #include <iterator>
 #include <vector>
 
+#include "host/console_handler.h"
 #include "host/console_interrupts.h"
 #include "host/injected_enter.h"
 #include "host/platform.h"
@@ -322,14 +323,12 @@ void injectEnter() {
 
 ConsoleInterrupts g_interrupts{injectEnter};
 
-// The console calls this on a thread of its own, and keeps calling it for
-// every Ctrl-C: unlike a C runtime's signal handler it is never reset.
+}  // namespace
+
 BOOL WINAPI onConsoleEvent(DWORD event) {
     const bool interrupt = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
     return g_interrupts.onEvent(interrupt ? ConsoleEvent::Interrupt : ConsoleEvent::Close) ? TRUE : FALSE;
 }
-
-}  // namespace
 
 ConsoleRead readConsoleLine(std::string& line) {
     const HANDLE console = GetStdHandle(STD_INPUT_HANDLE);
