@@ -231,8 +231,9 @@ TEST(ChatTerminalTest, EditedLinesHistoryAndCtrlC) {
     ASSERT_TRUE(terminal.waitFor("(via Talorvex): [B]{1D6}[/B] = [")) << terminal.screen();
     ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
 
-    // Ctrl-C drops a half-typed line; the session goes on.
-    terminal.type("(2d");
+    // Ctrl-C drops the line being typed, whole as it may be; the session
+    // goes on.
+    terminal.type("(2d6)");
     terminal.type("\x03");
     ASSERT_TRUE(terminal.waitFor("^C")) << terminal.screen();
     ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
