@@ -496,6 +496,21 @@ TEST(ChatTerminalTest, CtrlZStopsAndFgResumes) {
     EXPECT_TRUE(terminal.waitFor("ended: 0")) << terminal.screen();
 }
 
+// The editor changes the terminal's settings while a line is typed, and to
+// its own idea of a terminal in between: a session ended by Ctrl-D leaves
+// them as the person had them.
+TEST(ChatTerminalTest, TheTerminalsOwnSettingsOutlastTheSession) {
+    Terminal terminal({"--raw"}, "stty -echoctl -iexten echonl; exec CHAT");
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    terminal.type("(1d1)\r");
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    terminal.type("\x04");
+    EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();
+    const termios mode = terminal.mode();
+    EXPECT_EQ(mode.c_lflag & (ECHOCTL | IEXTEN | ECHONL), tcflag_t{ECHONL});
+}
+
 // Stopped by Ctrl-Z during /stats and sent on with bg, the host rolls on in
 // the background to its report: only a job in the foreground touches the
 // terminal's mode. (A sanitized build may take a minute.)
