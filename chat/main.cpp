@@ -26,8 +26,10 @@ using namespace talorvex::host;
 
 // The message may quote what the user gave (a file name can hold any byte
 // but the separator) and what the system answered: shown, never obeyed.
+void complain(const std::string& message) { writeText(stderr, "talorvex-chat: " + visibleText(message) + "\n"); }
+
 int fail(const std::string& message, int status) {
-    writeText(stderr, "talorvex-chat: " + visibleText(message) + "\n");
+    complain(message);
     return status;
 }
 
@@ -99,11 +101,11 @@ bool writesFailed(const Screen& screen, const std::string& tracePath) {
         if (readerGone()) {
             endForGoneReader();
         }
-        fail("cannot write the chat: " + problem, 1);
+        complain("cannot write the chat: " + problem);
         return true;
     }
     if (const std::string problem = writeProblem(stdout); !problem.empty()) {
-        fail("cannot write the trace to " + (tracePath.empty() ? kNullDevice : tracePath) + ": " + problem, 1);
+        complain("cannot write the trace to " + (tracePath.empty() ? kNullDevice : tracePath) + ": " + problem);
         return true;
     }
     return false;
@@ -159,6 +161,13 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Standard output closed (`>&-`): the first file opened would take its
+    // place, and the chat would go there unseen.
+    if (const int probe = duplicateDescriptor(1); probe >= 0) {
+        closeDescriptor(probe);
+    } else {
+        return fail("cannot write the chat: " + std::string(std::strerror(errno)), 1);
+    }
     // The module first: a trace file is not emptied for a module that does
     // not load.
     const std::string modulePath = modulePathFrom(options->modulePath);

@@ -466,6 +466,33 @@ TEST(ChatPipeTest, WriteErrorsEndTheSessionWithTheSystemsReason) {
     const ChatRun chat = runChat(module, "(1d6)\n", "2>&1 >/dev/full");
     EXPECT_EQ(chat.status, 1);
     EXPECT_EQ(chat.output, "talorvex-chat: cannot write the chat: No space left on device\n");
+    // Standard output closed: the chat is not sent to whatever file takes
+    // its place.
+    const ChatRun closed = runChat(module, "(1d6)\n", "2>&1 >&-");
+    EXPECT_EQ(closed.status, 1);
+    EXPECT_EQ(closed.output, "talorvex-chat: cannot write the chat: Bad file descriptor\n");
+}
+
+// The chat's file fills up mid-session (a limit on file sizes here): the
+// session ends at that line, once, and the module hears nothing more. (The
+// trace goes to the test's pipe, which no such limit stops.)
+TEST(ChatPipeTest, AChatThatFillsUpMidSessionEndsThere) {
+    TALORVEX_NOT_ON_WINDOWS(talorvex::testing::kNoFailingDevice);
+    const std::string chatPath = ownTempFile("filled-chat.txt");
+    std::string input;
+    for (int line = 1; line <= 40; ++line) {
+        input += "(1d1) line " + std::to_string(line) + "\n";
+    }
+    const ChatRun run = runChat("--module " + quoted(TALORVEX_MODULE_PATH) + " --trace /dev/stderr", input,
+                                "2>&1 >" + quoted(chatPath), "trap '' XFSZ; ulimit -f 2; ");
+    EXPECT_EQ(run.status, 1) << run.output;
+    const std::string message = "talorvex-chat: cannot write the chat: File too large\n";
+    const std::size_t at = run.output.find(message);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(message, at + 1), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("(1d1) line 40"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("(1d1) line 2 "), std::string::npos) << run.output;
+    std::remove(chatPath.c_str());
 }
 
 // `talorvex-chat | head -1`: once the reader has what it wants, the host
