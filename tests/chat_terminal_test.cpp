@@ -548,11 +548,11 @@ TEST(ChatTerminalTest, StatsStoppedByCtrlCExitsWith130) {
 }
 
 // `| tee log`: the line is still edited on the terminal, the log gets the
-// transcript, the prompt never lands inside a transcript line, and Ctrl-C
-// during /stats leaves tee running.
+// transcript, the prompt never lands inside a transcript line (though tee
+// is late to start reading), and Ctrl-C during /stats leaves tee running.
 TEST(ChatTerminalTest, ATranscriptThroughTeeKeepsEditingAndTee) {
     const std::string logPath = ownTempFile("tee-log.txt");
-    Terminal terminal({"--raw"}, "CHAT | tee '" + logPath + "'; echo \"pipeline ended: $?\"");
+    Terminal terminal({"--raw"}, "CHAT | { sleep 0.1; exec tee '" + logPath + "'; }; echo \"pipeline ended: $?\"");
     ASSERT_TRUE(terminal.started());
     ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
     typeAnEditedLine(terminal);
@@ -573,9 +573,11 @@ TEST(ChatTerminalTest, ATranscriptThroughTeeKeepsEditingAndTee) {
     }
     EXPECT_EQ(log.find(kPrompt), std::string::npos) << "prompts stay out of the log:\n" << log;
     // Every transcript line starts a line of the screen: no prompt before it.
-    for (std::size_t at = terminal.screen().find("[channel] you: "); at != std::string::npos;
-         at = terminal.screen().find("[channel] you: ", at + 1)) {
-        EXPECT_TRUE(at == 0 || terminal.screen()[at - 1] == '\n') << terminal.screen().substr(at - 20, 60);
+    for (const std::string line : {"Loaded Talorvex", "[channel] you: "}) {
+        for (std::size_t at = terminal.screen().find(line); at != std::string::npos;
+             at = terminal.screen().find(line, at + 1)) {
+            EXPECT_TRUE(at == 0 || terminal.screen()[at - 1] == '\n') << terminal.screen().substr(at - 20, 60);
+        }
     }
 }
 
