@@ -463,14 +463,38 @@ TEST(ChatPipeTest, WriteErrorsEndTheSessionWithTheSystemsReason) {
     const ChatRun trace = runChat("--trace /dev/full" + module, "(1d6)\n", "2>&1 >/dev/null");
     EXPECT_EQ(trace.status, 1);
     EXPECT_EQ(trace.output, "talorvex-chat: cannot write the trace to /dev/full: No space left on device\n");
-    const ChatRun chat = runChat(module, "(1d6)\n", "2>&1 >/dev/full");
+    // The greeting already fails: the module hears no line.
+    const std::string tracePath = ownTempFile("full-chat-trace.txt");
+    const ChatRun chat = runChat(module + " --trace " + quoted(tracePath), "(1d6)\n", "2>&1 >/dev/full");
     EXPECT_EQ(chat.status, 1);
     EXPECT_EQ(chat.output, "talorvex-chat: cannot write the chat: No space left on device\n");
+    EXPECT_EQ(talorvex::testing::readFile(tracePath).find("(1d6)"), std::string::npos);
     // Standard output closed: the chat is not sent to whatever file takes
     // its place.
     const ChatRun closed = runChat(module, "(1d6)\n", "2>&1 >&-");
     EXPECT_EQ(closed.status, 1);
     EXPECT_EQ(closed.output, "talorvex-chat: cannot write the chat: Bad file descriptor\n");
+}
+
+// The module's last words (at the connection's end and at shutdown) are
+// what fills its trace file: the session still ends in failure. A line of
+// padding brings the trace to just short of the limit on file sizes.
+TEST(ChatPipeTest, ATraceFullOnlyAtTheEndIsStillAFailure) {
+    TALORVEX_NOT_ON_WINDOWS(talorvex::testing::kNoFailingDevice);
+    const std::string tracePath = ownTempFile("last-words-trace.txt");
+    const std::string arguments =
+        "--raw --module " + quoted(TALORVEX_LIFECYCLE_MODULE_PATH) + " --trace " + quoted(tracePath);
+    ASSERT_EQ(runChat(arguments, "x\n", ">/dev/null 2>&1").status, 0);
+    const std::string whole = talorvex::testing::readFile(tracePath);
+    const std::size_t lastWords = whole.rfind("status 1 0\n");
+    constexpr std::size_t kLimit = 512;  // one block of `ulimit -f`
+    ASSERT_NE(lastWords, std::string::npos) << whole;
+    ASSERT_LT(lastWords, kLimit - 8) << whole;
+    const std::string padding(1 + (kLimit - 8 - lastWords), 'x');
+    const ChatRun run = runChat(arguments, padding + "\n", "2>&1 >/dev/null", "trap '' XFSZ; ulimit -f 1; ");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(run.output, "talorvex-chat: cannot write the trace to " + tracePath + ": File too large\n");
+    EXPECT_EQ(talorvex::testing::readFile(tracePath).size(), kLimit);
 }
 
 // The chat's file fills up mid-session (a limit on file sizes here): the
