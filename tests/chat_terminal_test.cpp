@@ -668,6 +668,29 @@ TEST(ChatTerminalTest, EndingSignalsRestoreTheTerminal) {
     }
 }
 
+// A script's input, its chat shown on the terminal: Ctrl-C while the host
+// waits for input ends it as any program of the pipeline (the shell and the
+// script's writer ignore Ctrl-C here, to tell what the host did); asked to
+// end during /stats, it finishes the progress line for the shell's next.
+TEST(ChatTerminalTest, AScriptShownOnTheTerminalEndsAsAPipelinesProgram) {
+    // (The writer in the background holds the pipe open and leaves the
+    // pipeline free to end with the host.)
+    Terminal interrupted({"--raw"}, "trap '' INT; { sleep 10 & } | CHAT; echo \"ended: $?\"");
+    ASSERT_TRUE(interrupted.started());
+    ASSERT_TRUE(interrupted.waitFor("dice rolling area")) << interrupted.screen();
+    interrupted.type("\x03");
+    EXPECT_TRUE(interrupted.waitFor("ended: 130")) << interrupted.screen();
+
+    // The shell sends the request once the test types Enter (unechoed).
+    Terminal asked(std::vector<std::string>{},
+                   "stty -echo; { echo '/stats (3d6) 10000000'; sleep 10 & } | CHAT & "
+                   "pid=$!; read go; kill -TERM $pid; wait $pid; echo \"ended: $?\"");
+    ASSERT_TRUE(asked.started());
+    ASSERT_TRUE(asked.waitFor("-- rolling (3d6): ")) << asked.screen();
+    asked.type("\r");
+    EXPECT_TRUE(asked.waitFor("\nended: 143")) << asked.screen();
+}
+
 // Neither input nor transcript on the terminal (a script run from it):
 // asked to end, the host leaves the terminal as it is.
 TEST(ChatTerminalTest, AScriptsHostAskedToEndWritesNothingOnTheTerminal) {
