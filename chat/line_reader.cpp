@@ -11,6 +11,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <utility>
 #endif
 
 namespace talorvex::chat {
@@ -95,16 +96,20 @@ void useUtf8Characters() {
     }
 }
 
+// A stream the program opened itself, closed when its owner goes.
+struct StreamCloser {
+    void operator()(std::FILE* stream) const { std::fclose(stream); }
+};
+using OwnedStream = std::unique_ptr<std::FILE, StreamCloser>;
+
 class EditedLineReader final : public LineReader {
 public:
-    // out: the terminal the line is edited on; owned (closed at the end)
-    // when the editor opened it itself. typedLinesShown: out is also where
-    // the transcript goes.
-    EditedLineReader(std::FILE* in, std::FILE* out, bool ownsOut, bool typedLinesShown)
+    // out: the terminal the line is edited on. typedLinesShown: out is also
+    // where the transcript goes.
+    EditedLineReader(std::FILE* in, std::FILE* out, bool typedLinesShown)
         : editor_((useUtf8Characters(), el_init("talorvex-chat", in, out, stderr))),
           history_(history_init()),
           out_(out),
-          ownsOut_(ownsOut),
           typedLinesShown_(typedLinesShown) {
         HistEvent event;
         history(history_, &event, H_SETSIZE, 1000);
@@ -127,12 +132,15 @@ public:
         el_set(editor_, EL_BIND, "^Z", "talorvex-stop", nullptr);
     }
 
+    // A terminal the editor opened itself, closed once the editor is done
+    // with it.
+    EditedLineReader(std::FILE* in, OwnedStream terminal) : EditedLineReader(in, terminal.get(), false) {
+        ownedOut_ = std::move(terminal);
+    }
+
     ~EditedLineReader() override {
         el_end(editor_);
         history_end(history_);
-        if (ownsOut_) {
-            std::fclose(out_);
-        }
     }
 
     Read read(const std::string& prompt, std::string& line) override {
@@ -185,10 +193,10 @@ private:
     EditLine* editor_;
     History* history_;
     std::FILE* out_;
-    bool ownsOut_;
     bool typedLinesShown_;
     std::string prompt_;
     bool dropped_ = false;
+    OwnedStream ownedOut_;  // last: closed after the editor has ended
 };
 
 #endif
@@ -204,13 +212,13 @@ std::unique_ptr<LineReader> makeLineReader(std::FILE* in, std::FILE* transcript,
     // line is edited on the terminal, which is the transcript's own stream,
     // standard error, or the process's terminal.
     if (terminalIn && terminalOut) {
-        return std::make_unique<EditedLineReader>(in, transcript, false, true);
+        return std::make_unique<EditedLineReader>(in, transcript, true);
     }
     if (terminalIn && host::isTerminal(stderr)) {
-        return std::make_unique<EditedLineReader>(in, stderr, false, false);
+        return std::make_unique<EditedLineReader>(in, stderr, false);
     }
     if (std::FILE* terminal = terminalIn ? host::openOwnTerminal() : nullptr) {
-        return std::make_unique<EditedLineReader>(in, terminal, true, false);
+        return std::make_unique<EditedLineReader>(in, OwnedStream(terminal));
     }
 #else
     (void)in;

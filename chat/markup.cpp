@@ -30,13 +30,11 @@ bool parseColour(std::string_view hex, Colour& colour) {
             return false;
         }
     }
+    // Two hex digits always parse whole.
     int channels[3];
     for (int i = 0; i < 3; ++i) {
         const char* first = hex.data() + 1 + 2 * i;
-        const auto parsed = std::from_chars(first, first + 2, channels[i], 16);
-        if (parsed.ec != std::errc() || parsed.ptr != first + 2) {
-            return false;
-        }
+        std::from_chars(first, first + 2, channels[i], 16);
     }
     colour = {channels[0], channels[1], channels[2], basicColourFor(hex)};
     return true;
@@ -69,7 +67,7 @@ std::string renderMarkup(std::string_view text) {
     std::size_t position = 0;
     while (position < text.size()) {
         const std::size_t open = text.find('[', position);
-        const std::size_t close = open == std::string_view::npos ? open : text.find(']', open);
+        const std::size_t close = text.find(']', open);  // none after no "["
         if (close == std::string_view::npos) {
             out += text.substr(position);
             break;

@@ -614,6 +614,11 @@ TEST(ChatTerminalTest, ATranscriptInAFileStillHoldsTheTypedLines) {
             << c.shell << ":\n"
             << log;
         EXPECT_EQ(log.find(kPrompt) != std::string::npos, c.prompted) << c.shell << ":\n" << log;
+        if (!c.prompted) {
+            // The line that Ctrl-D ends is the terminal's: the transcript's
+            // last line is the module's answer.
+            EXPECT_FALSE(log.ends_with("\n\n")) << c.shell << ":\n" << log;
+        }
     }
 }
 
