@@ -205,6 +205,7 @@ TEST(ChatPipeTest, BadUseGetsOneClearLineAndAnExitStatus) {
         {"--stats " + quoted("(1d6)"), "", "2>&1", 2,
          "talorvex-chat: option --stats needs a dice command and a number of rolls\n"},
         {"--raw --raw", "", "2>&1", 2, "talorvex-chat: option --raw is given twice\n"},
+        {"-h --help", "", "2>&1", 2, "talorvex-chat: option --help is given twice\n"},
         // Option errors come before the module is loaded.
         {"--module /nonexistent/x.so --stats " + quoted("(1d6)") + " none", "", "2>&1", 2,
          "talorvex-chat: --stats: none is not a number of rolls\n"},
