@@ -62,9 +62,10 @@ public:
     ConsoleLineReader(std::FILE* prompts, bool typedLinesShown)
         : prompts_(prompts), typedLinesShown_(typedLinesShown) {}
 
+    // The prompt goes to a console, which writeText hands it to at once, or
+    // to standard error, which keeps nothing back.
     Read read(const std::string& prompt, std::string& line) override {
         host::writeText(prompts_, prompt);
-        std::fflush(prompts_);
         switch (host::readConsoleLine(line)) {
         case host::ConsoleRead::Line: return Read::Line;
         case host::ConsoleRead::Dropped: host::writeText(prompts_, "^C\n"); return Read::Dropped;

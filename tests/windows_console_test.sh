@@ -5,7 +5,8 @@
 # ASCII, a line sent with Enter and Ctrl-C in one burst, Ctrl-C at the
 # prompt and twice during /stats, then /quit; then the trace shown on the
 # console itself, Ctrl-C during a scripted /stats, and a failed read of the
-# console (its screen given as the input); the suite's test of the
+# console (its screen given as the input), and the transcript in a file
+# while the console is typed at; the suite's test of the
 # console's keys, on this console. Then, as a person
 # trying another build would: --module naming a DLL in the current folder
 # while another lies beside the program, and the DLL of the other download
@@ -61,6 +62,12 @@ start_session() {
     printf '%s' "$feed" >"$work/feed"
     command="cat $(printf '%q' "$work/feed") | $command"
   fi
+  if [ -n "${out:-}" ]; then
+    command="$command >$(printf '%q' "$out")"
+  fi
+  if [ -n "${err:-}" ]; then
+    command="$command 2>$(printf '%q' "$err")"
+  fi
   tmux_ kill-session -t chat 2>/dev/null || true
   tmux_ -f /dev/null new-session -d -s chat -x 120 -y 50 \
     "cd $(printf '%q' "${in:-$work}") && $command; echo \"exit status \$?\"; sleep 600"
@@ -73,7 +80,8 @@ mkdir -p "$folder"
 cp "$program" "$(dirname "$program")/talorvex.dll" "$folder/"
 program="$folder/$(basename "$program")"
 trace_name="trâce ñ 你好.txt"
-start_session "$program" --trace "$trace_name"
+# (Errors to a file: the prompt is the console's all the same.)
+err="$work/errors.txt" start_session "$program" --trace "$trace_name"
 
 # (The screen is read without the spaces that end its lines.)
 prompt="[channel] you>"
@@ -87,6 +95,10 @@ tmux_ send-keys -t chat -l '(1d6) ¡olé! 你好'
 tmux_ send-keys -t chat Enter
 wait_for "[channel] you (via Talorvex): "
 wait_for "[channel] José>" 2
+# The console has shown the typed line: the transcript does not repeat it.
+if shows "[channel] José: (1d6)" 1; then
+  fail "the transcript repeated the line the console showed as typed"
+fi
 
 # Wine delivers a console's Ctrl-C by starting a thread in the program; in
 # 32-bit wine under qemu-i386 that thread loses the wine server and the
@@ -181,6 +193,24 @@ tmux_ send-keys -t chat C-c
 wait_for "-- /stats stopped by Ctrl-C after "
 wait_for "{1D1}"
 wait_for "exit status 0"
+fi
+
+# The transcript in a file while a person types on the console: the prompt
+# stays on the console, and the file gets the transcript, typed lines
+# included.
+log="$work/transcript.txt"
+out="$log" start_session "$program" --raw
+wait_for "[channel] you>"
+tmux_ send-keys -t chat -l '(1d1)'
+tmux_ send-keys -t chat Enter
+wait_for "[channel] you>" 2
+tmux_ send-keys -t chat -l '/quit'
+tmux_ send-keys -t chat Enter
+wait_for "exit status 0"
+grep -qF "[channel] you: (1d1)" "$log" || fail "the transcript file lacks the typed line: $(cat "$log")"
+grep -qF "[B]{1D1}[/B]" "$log" || fail "the transcript file lacks the answer: $(cat "$log")"
+if grep -qF "you>" "$log"; then
+  fail "a prompt went into the transcript file: $(cat "$log")"
 fi
 
 # A console read that fails (the input here is the console's screen, which
