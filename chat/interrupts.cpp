@@ -12,6 +12,8 @@ constexpr auto kLookEvery = std::chrono::milliseconds(20);
 
 }  // namespace
 
+InterruptWatch::InterruptWatch() : InterruptWatch(host::stopRequested) {}
+
 void InterruptWatch::arm() {
     // Armed again (the report after a stop): the work before ends first.
     disarm();
@@ -25,7 +27,7 @@ bool InterruptWatch::lookForCtrlC() {
     if (armed_ && !fired_) {
         if (const auto now = std::chrono::steady_clock::now(); now >= nextLook_) {
             nextLook_ = now + kLookEvery;
-            fired_ = host::stopRequested();
+            fired_ = stopRequested_();
         }
     }
     return fired_;

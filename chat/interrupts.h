@@ -5,12 +5,17 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <utility>
 
 namespace talorvex::chat {
 
 class InterruptWatch {
 public:
-    InterruptWatch() = default;
+    // Asks the system whether Ctrl-C has come since the work began.
+    InterruptWatch();
+    // Asks stopRequested instead: a test's script of when Ctrl-C comes.
+    explicit InterruptWatch(std::function<bool()> stopRequested) : stopRequested_(std::move(stopRequested)) {}
     ~InterruptWatch() { disarm(); }
     InterruptWatch(const InterruptWatch&) = delete;
     InterruptWatch& operator=(const InterruptWatch&) = delete;
@@ -25,6 +30,7 @@ public:
     void disarm();
 
 private:
+    std::function<bool()> stopRequested_;
     bool armed_ = false;
     bool fired_ = false;
     std::chrono::steady_clock::time_point nextLook_{};

@@ -92,9 +92,9 @@ StatsOutcome StatsRun::run() {
         if (rolled == 0) {
             return finished(StatsOutcome::Stopped);
         }
-        if (screen_.interrupts != nullptr) {
-            screen_.interrupts->arm();  // the rolls so far are shown; another Ctrl-C stops that too
-        }
+        // Only a watch stops the rolls early. The rolls so far are shown;
+        // another Ctrl-C stops that too.
+        screen_.interrupts->arm();
     }
     bool reportStopped = false;
     const auto stopReport = [&] { return reportStopped = reportStopped || interrupted(); };
@@ -166,7 +166,7 @@ int StatsRun::terminalWidth() const {
         width = shown;
     } else if (const char* columns = std::getenv("COLUMNS")) {
         int fromEnvironment = 0;
-        const auto parsed = std::from_chars(columns, columns + std::strlen(columns), fromEnvironment);
+        const auto parsed = std::from_chars(columns, std::strchr(columns, '\0'), fromEnvironment);
         if (parsed.ec == std::errc() && fromEnvironment > 0) {
             width = fromEnvironment;
         }

@@ -307,6 +307,24 @@ TEST_F(StatsRunTest, TheRollsAreLeftOutOfTheTraceWhichSaysSo) {
               "before\n-- talorvex-chat: the 5 rolls of /stats (1d6) are left out of this trace\nafter\n");
 }
 
+// Ctrl-C as a script has it. Found at the first look, before any roll: no
+// report. Found at a later look: the rolls stop, and the one found at the
+// first look after them stops the test of the totals.
+TEST_F(StatsRunTest, CtrlCBeforeTheFirstRollOrDuringTheReport) {
+    InterruptWatch atOnce([] { return true; });
+    EXPECT_EQ(run(1000, false, &atOnce), StatsOutcome::Stopped);
+    EXPECT_EQ(module_.sent, 0);
+    EXPECT_TRUE(holds(seen(), "-- /stats stopped by Ctrl-C after 0 of 1000 rolls\n"));
+    EXPECT_TRUE(lacks(seen(), "Rolled"));
+
+    int looks = 0;
+    InterruptWatch later([&looks] { return ++looks > 1; });
+    EXPECT_EQ(run(100000000, false, &later), StatsOutcome::Stopped);
+    EXPECT_GT(module_.sent, 0);
+    EXPECT_LT(module_.sent, 100000000);
+    EXPECT_TRUE(holds(seen(), "Totals: stopped by Ctrl-C; not tested.\n"));
+}
+
 TEST_F(StatsRunTest, TheReportIsAsWideAsCOLUMNSSaysWithinBounds) {
     // The screen here is a file, so COLUMNS tells the width, if it can.
     ColumnsSetting columns;

@@ -367,9 +367,10 @@ def run_alone(b, scratch, path, items, score, survivors, timing):
     timing[b.name][1] += time.time() - t0
 
 
-def try_on_windows(b, scratch, survivor, score, survivors):
-    """A survivor of the native suite, built into the Windows build alone and
-    judged by its suite; counted killed when that catches it."""
+def try_on(b, scratch, survivor, score, survivors):
+    """A survivor of the native suite, built into another build (Windows, or
+    the sanitizers') alone and judged by its suite; counted killed when that
+    catches it."""
     m, before, after = survivor
     full = os.path.join(scratch, m.path)
     with open(full, "rb") as f:
@@ -382,15 +383,15 @@ def try_on_windows(b, scratch, survivor, score, survivors):
         with open(full, "wb") as f:
             f.write(original)
     if not killer:
-        log("         %s:%d %s survives the Windows suite too" % (m.path, m.line, m.kind))
+        log("         %s:%d %s survives the %s suite too" % (m.path, m.line, m.kind, b.name))
         return
     folder = m.path.split("/")[0]
     score[folder]["SURVIVED"] -= 1
     score[folder]["killed"] += 1
     survivors.remove(survivor)
-    log("caught   %s:%d %s  <- %s (windows64)" % (m.path, m.line, m.kind, killer))
+    log("caught   %s:%d %s  <- %s (%s)" % (m.path, m.line, m.kind, killer, b.name))
     if b.journal:
-        b.journal.record(m.path, before, after, killer + " (windows64)")
+        b.journal.record(m.path, before, after, "%s (%s)" % (killer, b.name))
 
 
 def main():
@@ -418,7 +419,7 @@ def main():
     scratch = tempfile.mkdtemp(prefix="talorvex-mutants-")
     try:
         copy_tree(root, scratch)
-        builds = {n: Build(scratch, n) for n in ("native", "release-linux", "windows64")}
+        builds = {n: Build(scratch, n) for n in ("native", "release-linux", "windows64", "sanitize")}
         # The native suite is light enough to run side by side; the others
         # start wine or whole ctest runs and keep one at a time.
         builds["native"].jobs = max(1, a.jobs)
@@ -513,10 +514,23 @@ def main():
                 windows.baseline()
             t0 = time.time()
             for survivor in both:
-                try_on_windows(windows, scratch, survivor, score, survivors)
+                try_on(windows, scratch, survivor, score, survivors)
             windows.build()
             timing["windows64, after native"][0] += len(both)
             timing["windows64, after native"][1] += time.time() - t0
+        # A statement dropped may leave memory unfreed or a handle open, which
+        # only the sanitizers' suite sees: such a survivor is tried there.
+        dropped = [s for s in survivors if home(s[0].path) == "native" and s[0].kind == "dropped"]
+        if dropped:
+            sanitize = builds["sanitize"]
+            sanitize.configure()
+            if not sanitize.timed:
+                sanitize.baseline()
+            t0 = time.time()
+            for survivor in dropped:
+                try_on(sanitize, scratch, survivor, score, survivors)
+            timing["sanitize, after native"][0] += len(dropped)
+            timing["sanitize, after native"][1] += time.time() - t0
         log("=== per folder (generated here: %d chosen of %d)"
             % (len(todo) + len(equivalent) + len(earlier), generated))
         for folder in sorted(score):
