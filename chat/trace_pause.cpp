@@ -15,13 +15,13 @@ constexpr int kStandardOutput = 1;
 
 void TracePause::pause(const std::string& line) {
     if (saved_ >= 0) {
-        return;
+        return;  // paused already
     }
     std::fputs(line.c_str(), stdout);
     std::fflush(stdout);
     const int nowhere = host::openForWriting(host::kNullDevice);
     if (nowhere < 0) {
-        return;
+        return;  // the trace goes on as before
     }
     saved_ = host::duplicateDescriptor(kStandardOutput);
     if (saved_ >= 0 && !host::duplicateOnto(nowhere, kStandardOutput)) {
@@ -32,7 +32,7 @@ void TracePause::pause(const std::string& line) {
 
 void TracePause::resume() {
     if (saved_ < 0) {
-        return;
+        return;  // not paused
     }
     // What the module wrote during the pause goes where the pause sent it.
     std::fflush(stdout);
