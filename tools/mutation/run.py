@@ -408,8 +408,10 @@ def main():
     p.add_argument("--list", action="store_true", help="print the mutants without running them")
     p.add_argument("--journal", metavar="FILE",
                    help="keep each verdict in FILE, and leave out the mutants it has seen killed")
-    p.add_argument("--jobs", type=int, default=os.cpu_count() or 1, metavar="N",
-                   help="native suites run side by side (as many as there are cores unless given)")
+    # The terminal and pipe tests spend most of their time waiting for the
+    # host: three suites per core keep the cores busy.
+    p.add_argument("--jobs", type=int, default=3 * (os.cpu_count() or 1), metavar="N",
+                   help="native suites run side by side (three per core unless given)")
     a = p.parse_args()
 
     # Stopped from outside, the scratch copy is still removed.
