@@ -83,6 +83,9 @@ TEST(VisibleTextTest, FindsVisibleCharactersAndDirectionControls) {
         {"a\xe2\x80\x8e", true, true},     // U+200E, left-to-right mark
         {"a\xe2\x80\x8f", true, true},     // U+200F
         {"a\xe2\x81\xa9", true, true},     // U+2069, the last isolate
+        {"a\xe2\x81\xa6", true, true},     // U+2066, the first
+        {"a\xe2\x80\xaa", true, true},     // U+202A, the first embedding
+        {"a\xd8\x9c", true, true},         // U+061C, the Arabic letter mark
         {"\xff\xe2\x80\xae", true, true},  // after a byte that is no UTF-8
         {"\xd8\xb9\xd9\x84\xd9\x8a", true, false},
         {"a\xe2\x80\xa9\xe2\x81\xa5\xe2\x81\xaa", true, false},  // U+2029, U+2065 and U+206A, next to them
