@@ -89,6 +89,8 @@ TEST(VisibleTextTest, FindsVisibleCharactersAndDirectionControls) {
         {"\xff\xe2\x80\xae", true, true},  // after a byte that is no UTF-8
         {"\xd8\xb9\xd9\x84\xd9\x8a", true, false},
         {"a\xe2\x80\xa9\xe2\x81\xa5\xe2\x81\xaa", true, false},  // U+2029, U+2065 and U+206A, next to them
+        // U+200D, U+2010, U+202F, U+061B and U+061D, next to the others
+        {"a\xe2\x80\x8d\xe2\x80\x90\xe2\x80\xaf\xd8\x9b\xd8\x9d", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
