@@ -33,6 +33,19 @@ int fail(const std::string& message, int status) {
     return status;
 }
 
+// Standard input or error closed (`<&-`, `2>&-`): the first file opened
+// would take its place, and be read as the input (the chat's own copy of a
+// terminal, say) or be written the errors. The null device holds the place,
+// opened into the lowest free descriptor, which is that one while those
+// below it are open: input ends at once, errors go nowhere.
+void holdIfClosed(int descriptor) {
+    if (const int probe = duplicateDescriptor(descriptor); probe >= 0) {
+        closeDescriptor(probe);
+    } else {
+        [[maybe_unused]] const int held = openForWriting(kNullDevice);
+    }
+}
+
 // A path as the user gave it: a bare file name means the file in the
 // current folder, not one on the system's library search path.
 std::string modulePathFrom(const std::string& given) {
@@ -161,6 +174,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    holdIfClosed(0);
     // Standard output closed (`>&-`): the first file opened would take its
     // place, and the chat would go there unseen.
     if (const int probe = duplicateDescriptor(1); probe >= 0) {
@@ -168,6 +182,7 @@ int main(int argc, char** argv) {
     } else {
         return fail("cannot write the chat: " + std::string(std::strerror(errno)), 1);
     }
+    holdIfClosed(2);
     // The module first: a trace file is not emptied for a module that does
     // not load.
     const std::string modulePath = modulePathFrom(options->modulePath);

@@ -673,6 +673,14 @@ TEST(ChatTerminalTest, EndingSignalsRestoreTheTerminal) {
     }
 }
 
+// Input closed (`<&-`) while the chat is shown on a terminal: the session
+// ends at once, as at the end of input, and never reads the terminal's keys.
+TEST(ChatTerminalTest, AClosedInputEndsTheSessionOnATerminalToo) {
+    Terminal terminal({"--raw"}, "exec CHAT <&-");
+    ASSERT_TRUE(terminal.started());
+    EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();
+}
+
 // A script's input, its chat shown on the terminal: Ctrl-C while the host
 // waits for input ends it as any program of the pipeline (the shell and the
 // script's writer ignore Ctrl-C here, to tell what the host did); asked to
