@@ -470,8 +470,9 @@ TEST(ChatPipeTest, WriteErrorsEndTheSessionWithTheSystemsReason) {
     EXPECT_EQ(chat.status, 1);
     EXPECT_EQ(chat.output, "talorvex-chat: cannot write the chat: No space left on device\n");
     EXPECT_EQ(talorvex::testing::readFile(tracePath).find("(1d6)"), std::string::npos);
-    // Standard error closed: the failure is no line of the chat.
-    const ChatRun unheard = runChat("--trace /dev/full" + module, "(1d6)\n", "2>&-");
+    // Standard error closed (and descriptor 3 left open beside it): the
+    // failure is no line of the chat.
+    const ChatRun unheard = runChat("--trace /dev/full" + module, "(1d6)\n", "3>/dev/null 2>&-");
     EXPECT_EQ(unheard.status, 1);
     EXPECT_EQ(unheard.output.find("cannot write"), std::string::npos) << unheard.output;
     // Standard output closed: the chat is not sent to whatever file takes
