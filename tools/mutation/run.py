@@ -379,6 +379,13 @@ def try_on(b, scratch, survivor, score, survivors):
         f.write(original[:m.start] + m.text.encode() + original[m.end:])
     try:
         killer = b.judge(m.path) if b.build() else None
+        # The other builds' suites run beside the native ones, under wine or
+        # the sanitizers: a test that failed once must fail again to count.
+        if killer and not killer.startswith(("a hang", "the suite's exit status")):
+            if b.run_suite(killer)[0]:
+                log("         %s:%d %s: %s failed once on the %s suite, then passed: not counted"
+                    % (m.path, m.line, m.kind, killer, b.name))
+                killer = None
     finally:
         with open(full, "wb") as f:
             f.write(original)
