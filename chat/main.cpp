@@ -33,15 +33,22 @@ int fail(const std::string& message, int status) {
     return status;
 }
 
+// Whether the descriptor is open; errno says why not.
+bool isOpen(int descriptor) {
+    if (const int probe = duplicateDescriptor(descriptor); probe >= 0) {
+        closeDescriptor(probe);
+        return true;
+    }
+    return false;
+}
+
 // Standard input or error closed (`<&-`, `2>&-`): the first file opened
 // would take its place, and be read as the input (the chat's own copy of a
 // terminal, say) or be written the errors. The null device holds the place,
 // opened into the lowest free descriptor, which is that one while those
 // below it are open: input ends at once, errors go nowhere.
 void holdIfClosed(int descriptor) {
-    if (const int probe = duplicateDescriptor(descriptor); probe >= 0) {
-        closeDescriptor(probe);
-    } else {
+    if (!isOpen(descriptor)) {
         [[maybe_unused]] const int held = openForWriting(kNullDevice);
     }
 }
@@ -177,9 +184,7 @@ int main(int argc, char** argv) {
     holdIfClosed(0);
     // Standard output closed (`>&-`): the first file opened would take its
     // place, and the chat would go there unseen.
-    if (const int probe = duplicateDescriptor(1); probe >= 0) {
-        closeDescriptor(probe);
-    } else {
+    if (!isOpen(1)) {
         return fail("cannot write the chat: " + std::string(std::strerror(errno)), 1);
     }
     holdIfClosed(2);
