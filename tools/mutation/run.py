@@ -401,6 +401,19 @@ def try_on(b, scratch, survivor, score, survivors):
         b.journal.record(m.path, before, after, "%s (%s)" % (killer, b.name))
 
 
+def try_all_on(b, scratch, candidates, score, survivors, timing):
+    """try_on for each survivor given, on a configured build; the build is
+    left as the code stands."""
+    if not b.timed:
+        b.baseline()
+    t0 = time.time()
+    for survivor in candidates:
+        try_on(b, scratch, survivor, score, survivors)
+    b.build()
+    timing["%s, after native" % b.name][0] += len(candidates)
+    timing["%s, after native" % b.name][1] += time.time() - t0
+
+
 def main():
     p = argparse.ArgumentParser(prog="tools/mutants")
     mode = p.add_mutually_exclusive_group(required=True)
@@ -519,27 +532,13 @@ def main():
             compiled = windows.compiled_files()
             both = [s for s in both if s[0].path in compiled]
         if both:
-            if not windows.timed:
-                windows.baseline()
-            t0 = time.time()
-            for survivor in both:
-                try_on(windows, scratch, survivor, score, survivors)
-            windows.build()
-            timing["windows64, after native"][0] += len(both)
-            timing["windows64, after native"][1] += time.time() - t0
+            try_all_on(windows, scratch, both, score, survivors, timing)
         # A statement dropped may leave memory unfreed or a handle open, which
         # only the sanitizers' suite sees: such a survivor is tried there.
         dropped = [s for s in survivors if home(s[0].path) == "native" and s[0].kind == "dropped"]
         if dropped:
-            sanitize = builds["sanitize"]
-            sanitize.configure()
-            if not sanitize.timed:
-                sanitize.baseline()
-            t0 = time.time()
-            for survivor in dropped:
-                try_on(sanitize, scratch, survivor, score, survivors)
-            timing["sanitize, after native"][0] += len(dropped)
-            timing["sanitize, after native"][1] += time.time() - t0
+            builds["sanitize"].configure()
+            try_all_on(builds["sanitize"], scratch, dropped, score, survivors, timing)
         log("=== per folder (generated here: %d chosen of %d)"
             % (len(todo) + len(equivalent) + len(earlier), generated))
         for folder in sorted(score):
