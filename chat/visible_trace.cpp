@@ -40,7 +40,7 @@ void VisibleTrace::show(int pipeOut, int terminal) {
     host::closeDescriptor(terminal);  // the trace shown to its end
 }
 
-void VisibleTrace::catchUp() {
+void VisibleTrace::catchUp(std::chrono::milliseconds patience) {
     std::fflush(stdout);
     // Written unlocked: a full pipe waits for the thread, which takes the
     // lock to count the marks it reaches.
@@ -49,9 +49,7 @@ void VisibleTrace::catchUp() {
         return;
     }
     std::unique_lock lock(mutex_);
-    // The thread shows the trace within a moment; a terminal that does not
-    // take it (scrolling held) must not hold the chat.
-    reachedMark_.wait_for(lock, std::chrono::milliseconds(500), [&] { return marksReached_ >= mark; });
+    reachedMark_.wait_for(lock, patience, [&] { return marksReached_ >= mark; });
 }
 
 std::unique_ptr<VisibleTrace> VisibleTrace::start(int terminal, const std::string& name, std::string& error) {

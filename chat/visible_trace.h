@@ -4,6 +4,7 @@
 // file keeps the exact bytes.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -27,9 +28,11 @@ public:
 
     const host::StdoutRedirect& redirect() const { return *redirect_; }
 
-    // Waits, a moment at most, until the terminal shows what the module has
-    // traced so far: a prompt drawn next is not buried under the trace.
-    void catchUp();
+    // Waits until the terminal shows what the module has traced so far, so
+    // that a prompt drawn next is not buried under the trace; but no longer
+    // than the patience given: a terminal that does not take the trace
+    // (scrolling held) must not hold the chat.
+    void catchUp(std::chrono::milliseconds patience = std::chrono::milliseconds(500));
 
 private:
     VisibleTrace(std::unique_ptr<host::StdoutRedirect> redirect, int pipeOut, int terminal);

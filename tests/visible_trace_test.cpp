@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -33,6 +35,28 @@ TEST(VisibleTraceTest, ShowsWhatLiesAroundEachMarkButNotTheMark) {
     }
     host::closeDescriptor(ends[0]);
     EXPECT_EQ(shown, "beforeafter^G\n");
+}
+
+TEST(VisibleTraceTest, CatchingUpEndsOnceTheTerminalShowsTheTraceSoFar) {
+    int ends[2];
+    ASSERT_TRUE(host::makePipe(ends));
+    std::fflush(stdout);
+    std::string error;
+    auto trace = VisibleTrace::start(ends[1], "the test's pipe", error);
+    ASSERT_NE(trace, nullptr) << error;
+    // Patience that never runs out here: only the thread's word that it has
+    // shown the trace ends each wait, and a prompt drawn after it would
+    // follow the line above.
+    for (int round = 0; round < 10; ++round) {
+        const std::string line = "roll " + std::to_string(round) + "\n";
+        ASSERT_TRUE(host::writeAll(1, line));
+        trace->catchUp(std::chrono::hours(1));
+        char piece[64];
+        const auto count = host::readDescriptor(ends[0], piece, sizeof piece);
+        ASSERT_EQ(std::string(piece, static_cast<std::size_t>(std::max(count, 0L))), line);
+    }
+    trace.reset();
+    host::closeDescriptor(ends[0]);
 }
 
 }  // namespace
