@@ -533,12 +533,14 @@ def main():
             both = [s for s in both if s[0].path in compiled]
         if both:
             try_all_on(windows, scratch, both, score, survivors, timing)
-        # A statement dropped may leave memory unfreed or a handle open, which
-        # only the sanitizers' suite sees: such a survivor is tried there.
-        dropped = [s for s in survivors if home(s[0].path) == "native" and s[0].kind == "dropped"]
-        if dropped:
+        # A survivor may leave memory unfreed (a statement dropped), or read or
+        # write past a plain array, where the library's bounds checks do not
+        # reach (a loop's bound moved): only the sanitizers' suite sees that,
+        # so every native survivor left is tried there.
+        rest = [s for s in survivors if home(s[0].path) == "native"]
+        if rest:
             builds["sanitize"].configure()
-            try_all_on(builds["sanitize"], scratch, dropped, score, survivors, timing)
+            try_all_on(builds["sanitize"], scratch, rest, score, survivors, timing)
         log("=== per folder (generated here: %d chosen of %d)"
             % (len(todo) + len(equivalent) + len(earlier), generated))
         for folder in sorted(score):
