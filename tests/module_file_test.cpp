@@ -214,6 +214,14 @@ TEST(ModuleFileTest, EachWrongFileIsNamedWithTheDownloadToTake) {
          9471},
         {"a large segment, 32-bit", kLinux32, withField(linuxModuleEndingAt(32, 9472), 52 + 32 + 16, 0x01001500, 4),
          "it is a Linux module cut short (9471 of its 16790800 bytes): use a talorvex.so built for this program", 9471},
+        // An end past the largest number is the largest number, not a wrap
+        // to a small one that the file would seem to reach.
+        {"a segment ending past every size", kLinux64,
+         withField(withField(linuxModuleEndingAt(64, 9472), 64 + 56 + 8, 0xFFFFFFFFFFFFF000, 8), 64 + 56 + 32, 0x2000,
+                   8),
+         "it is a Linux module cut short (9471 of its 18446744073709551615 bytes): use talorvex.so from the Linux "
+         "download",
+         9471},
         // What the loader should have: no sentence, the loader decides.
         {"the x64 DLL", kWindows64, windowsFile(0x8664, true), ""},
         {"the x86 DLL", kWindows32, windowsFile(0x14C, true), ""},
