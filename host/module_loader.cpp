@@ -14,6 +14,17 @@ bool resolve(void* library, const char* name, Function& slot) {
 
 }  // namespace
 
+std::string loaderReason(std::string reason, const std::string& path) {
+    if (reason.starts_with(path + ": ")) {
+        reason.erase(0, path.size() + 2);
+    }
+    // Past each name filled in: a path may hold "%1" itself.
+    for (std::size_t at = reason.find("%1"); at != std::string::npos; at = reason.find("%1", at + path.size())) {
+        reason.replace(at, 2, path);
+    }
+    return reason;
+}
+
 std::unique_ptr<LoadedModule> LoadedModule::open(const std::string& path, std::string& error) {
     // A file that is no module for this program, or one cut short, is named
     // as such; one that cannot be read is left to the loader, which says why.
@@ -25,16 +36,7 @@ std::unique_ptr<LoadedModule> LoadedModule::open(const std::string& path, std::s
     }
     void* library = openLibrary(path);
     if (library == nullptr) {
-        // Windows' reasons name the file as "%1", to be filled in; Linux's
-        // begin with it, and the message names it already.
-        std::string reason = lastLibraryError();
-        if (reason.starts_with(path + ": ")) {
-            reason.erase(0, path.size() + 2);
-        }
-        for (std::size_t at = reason.find("%1"); at != std::string::npos; at = reason.find("%1", at + path.size())) {
-            reason.replace(at, 2, path);
-        }
-        error = "cannot load the module " + path + ": " + reason;
+        error = "cannot load the module " + path + ": " + loaderReason(lastLibraryError(), path);
         return nullptr;
     }
     std::unique_ptr<LoadedModule> module(new LoadedModule(library));

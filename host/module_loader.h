@@ -16,6 +16,11 @@ struct PluginExports {
 #undef TALORVEX_EXPORT_POINTER
 };
 
+// The system loader's reason for refusing path, worded for a message that
+// names the file already: Linux's begins with the file's name, which is
+// dropped; Windows' names it as "%1", which is filled in.
+std::string loaderReason(std::string reason, const std::string& path);
+
 class LoadedModule {
 public:
     // Null, with the reason in error, when the file cannot be loaded or
