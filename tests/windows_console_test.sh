@@ -99,6 +99,10 @@ wait_for "[channel] José>" 2
 if shows "[channel] José: (1d6)" 1; then
   fail "the transcript repeated the line the console showed as typed"
 fi
+# Each line written reaches the console once, not also through the stream.
+if shows "-- connected as \"you\"" 2; then
+  fail "the console showed a line twice"
+fi
 
 # Wine delivers a console's Ctrl-C by starting a thread in the program; in
 # 32-bit wine under qemu-i386 that thread loses the wine server and the
