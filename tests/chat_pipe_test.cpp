@@ -292,6 +292,8 @@ TEST(ChatPipeTest, TypedTextIsShownSafelyAndSilenceIsExplained) {
         {"//help me\n", "[channel] you: /help me\n"},
         // A script written on Windows: the line break is not part of the message.
         {"(d6) from a Windows file\r\n", "[channel] you: (d6) from a Windows file\n"},
+        // Ctrl-Z is a byte like any other, not the end of the input.
+        {"hi \x1a there\n(1d1)\n", "[channel] you: hi ^Z there\n[channel] you: (1d1)\n"},
         {"/Private\n", "-- messages now go to you privately"},
         {"(edited) call +44 20 7946 0958\n", "-- no reply: not a dice command the module reads"},
         {"hello \x1b[2J\x07 world\n", "[channel] you: hello ^[[2J^G world\n"},
