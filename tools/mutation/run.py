@@ -380,9 +380,12 @@ def try_on(b, scratch, survivor, score, survivors):
     try:
         killer = b.judge(m.path) if b.build() else None
         # The other builds' suites run beside the native ones, under wine or
-        # the sanitizers: a test that failed once must fail again to count.
-        if killer and not killer.startswith(("a hang", "the suite's exit status")):
-            if b.run_suite(killer)[0]:
+        # the sanitizers: a test that failed once must fail again to count,
+        # and a failure no test is named for (a hang, or ctest's own exit
+        # status) must come again from the whole suite.
+        if killer:
+            unnamed = killer.startswith(("a hang", "the suite's exit status"))
+            if b.run_suite(None if unnamed else killer)[0]:
                 log("         %s:%d %s: %s failed once on the %s suite, then passed: not counted"
                     % (m.path, m.line, m.kind, killer, b.name))
                 killer = None
