@@ -242,10 +242,16 @@ class Build:
         ok, failed = self.run_suite(None, env=env)
         if ok:
             return None
-        named = failed and not failed.startswith(("a hang", "the suite's exit status"))
+        named = failed and names_a_test(failed)
         if named and failed not in self.killers[path]:
             self.killers[path].append(failed)
         return failed
+
+
+def names_a_test(failure):
+    """Whether a suite's failure, as run_suite gives it, is a test's name
+    rather than a hang or ctest's own exit status."""
+    return not failure.startswith(("a hang", "the suite's exit status"))
 
 
 def changed_lines(root, base):
@@ -384,8 +390,7 @@ def try_on(b, scratch, survivor, score, survivors):
         # and a failure no test is named for (a hang, or ctest's own exit
         # status) must come again from the whole suite.
         if killer:
-            unnamed = killer.startswith(("a hang", "the suite's exit status"))
-            if b.run_suite(None if unnamed else killer)[0]:
+            if b.run_suite(killer if names_a_test(killer) else None)[0]:
                 log("         %s:%d %s: %s failed once on the %s suite, then passed: not counted"
                     % (m.path, m.line, m.kind, killer, b.name))
                 killer = None
