@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -40,10 +42,25 @@ private:
 inline std::string ownTempFile(const std::string& what) {
     static TempFiles made;
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string path =
-        ::testing::TempDir() + "talorvex_" + test->name() + "_" + std::to_string(TALORVEX_PROCESS_ID()) + "_" + what;
+    std::string path = ::testing::TempDir() + "talorvex_" + (test != nullptr ? test->name() : "no_test") + "_" +
+                       std::to_string(TALORVEX_PROCESS_ID()) + "_" + what;
     made.add(path);
     return path;
+}
+
+// A stream to write and read back, in a file of the test's own. Not
+// std::tmpfile(): Windows' runtime names its file from the clock and opens
+// it only after letting the name go, so two suites started side by side can
+// be handed one name, and one of them no stream at all.
+inline std::FILE* ownTempStream() {
+    static std::atomic<int> made{0};
+    const std::string path = ownTempFile("stream" + std::to_string(++made));
+    std::FILE* stream = std::fopen(path.c_str(), "w+b");
+    if (stream == nullptr) {
+        std::perror(path.c_str());
+        std::abort();
+    }
+    return stream;
 }
 
 // The whole file, byte for byte.

@@ -141,7 +141,7 @@ TEST_F(StatsRunTest, AModuleThatDoesNotRollEachMessageGetsItsNotice) {
         SCOPED_TRACE(c.what);
         ScriptedModule module;
         module.repliesTo = [&](long n) { return n < c.at ? std::vector<std::string>{oneDieReply(4)} : c.replies; };
-        std::FILE* out = std::tmpfile();
+        std::FILE* out = testing::ownTempStream();
         ASSERT_NE(out, nullptr);
         EXPECT_EQ(runStats(module, StatsScreen{out, false, nullptr, nullptr}, stats::StatsRequest{"(1d6)", 50}),
                   StatsOutcome::NotRolled);
@@ -218,7 +218,7 @@ TEST_F(StatsRunTest, AWatchedLongRunShowsItsProgressLineByLineThenClearsIt) {
     // Shorter, or not watched: no progress line.
     for (const auto& [rolls, render] : {std::pair{99999L, true}, std::pair{100000L, false}}) {
         SCOPED_TRACE(rolls);
-        std::FILE* out = std::tmpfile();
+        std::FILE* out = testing::ownTempStream();
         ASSERT_NE(out, nullptr);
         ScriptedModule module;
         EXPECT_EQ(runStats(module, StatsScreen{out, render, nullptr, nullptr}, stats::StatsRequest{"(1d6)", rolls}),
@@ -263,7 +263,7 @@ TEST_F(StatsRunTest, TheProgressLineFitsTheScreen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.columns) + " " + c.command);
         ColumnsSetting::set(c.columns);
-        std::FILE* out = std::tmpfile();
+        std::FILE* out = testing::ownTempStream();
         ASSERT_NE(out, nullptr);
         ScriptedModule module;
         module.command = c.command;
@@ -336,7 +336,7 @@ TEST_F(StatsRunTest, TheReportIsAsWideAsCOLUMNSSaysWithinBounds) {
                           Case{"", 79}, Case{"5000", 999}}) {
         SCOPED_TRACE(c.columns != nullptr ? c.columns : "(unset)");
         ColumnsSetting::set(c.columns);
-        std::FILE* out = std::tmpfile();
+        std::FILE* out = testing::ownTempStream();
         ASSERT_NE(out, nullptr);
         ScriptedModule module;
         EXPECT_EQ(runStats(module, StatsScreen{out, false, nullptr, nullptr}, stats::StatsRequest{"(1d6)", 3000}),

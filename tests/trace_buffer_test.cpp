@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "dice/trace.h"
+#include "own_temp_file.h"
 
 namespace talorvex {
 namespace {
@@ -28,7 +29,7 @@ TEST(TraceBufferTest, ALineAtTheBuffersEndStaysInsideIt) {
     };
     for (std::size_t room = 0; room <= 8; ++room) {
         for (const auto& [name, writeLine] : lines) {
-            std::FILE* stream = std::tmpfile();
+            std::FILE* stream = testing::ownTempStream();
             ASSERT_NE(stream, nullptr);
             auto guarded = std::make_unique<Guarded>(stream);
             std::fill(std::begin(guarded->after), std::end(guarded->after), 0x55);

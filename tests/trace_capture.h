@@ -6,12 +6,13 @@
 #include <string>
 
 #include "dice/trace.h"
+#include "own_temp_file.h"
 
 namespace talorvex::testing {
 
 class TraceCapture {
 public:
-    TraceCapture() : stream_(std::tmpfile()), lines_(std::make_unique<TraceBuffer>(stream_)) {}
+    TraceCapture() : stream_(testing::ownTempStream()), lines_(std::make_unique<TraceBuffer>(stream_)) {}
     ~TraceCapture() {
         lines_.reset();
         std::fclose(stream_);
