@@ -142,7 +142,6 @@ TEST_F(StatsRunTest, AModuleThatDoesNotRollEachMessageGetsItsNotice) {
         ScriptedModule module;
         module.repliesTo = [&](long n) { return n < c.at ? std::vector<std::string>{oneDieReply(4)} : c.replies; };
         std::FILE* out = testing::ownTempStream();
-        ASSERT_NE(out, nullptr);
         EXPECT_EQ(runStats(module, StatsScreen{out, false, nullptr, nullptr}, stats::StatsRequest{"(1d6)", 50}),
                   StatsOutcome::NotRolled);
         EXPECT_EQ(module.sent, c.at) << "the run went on past a message it cannot count";
@@ -219,7 +218,6 @@ TEST_F(StatsRunTest, AWatchedLongRunShowsItsProgressLineByLineThenClearsIt) {
     for (const auto& [rolls, render] : {std::pair{99999L, true}, std::pair{100000L, false}}) {
         SCOPED_TRACE(rolls);
         std::FILE* out = testing::ownTempStream();
-        ASSERT_NE(out, nullptr);
         ScriptedModule module;
         EXPECT_EQ(runStats(module, StatsScreen{out, render, nullptr, nullptr}, stats::StatsRequest{"(1d6)", rolls}),
                   StatsOutcome::Shown);
@@ -264,7 +262,6 @@ TEST_F(StatsRunTest, TheProgressLineFitsTheScreen) {
         SCOPED_TRACE(std::string(c.columns) + " " + c.command);
         ColumnsSetting::set(c.columns);
         std::FILE* out = testing::ownTempStream();
-        ASSERT_NE(out, nullptr);
         ScriptedModule module;
         module.command = c.command;
         module.repliesTo = [](long n) { return std::vector<std::string>{oneDieReply(static_cast<int>(n % 4) + 2)}; };
@@ -337,7 +334,6 @@ TEST_F(StatsRunTest, TheReportIsAsWideAsCOLUMNSSaysWithinBounds) {
         SCOPED_TRACE(c.columns != nullptr ? c.columns : "(unset)");
         ColumnsSetting::set(c.columns);
         std::FILE* out = testing::ownTempStream();
-        ASSERT_NE(out, nullptr);
         ScriptedModule module;
         EXPECT_EQ(runStats(module, StatsScreen{out, false, nullptr, nullptr}, stats::StatsRequest{"(1d6)", 3000}),
                   StatsOutcome::Shown);

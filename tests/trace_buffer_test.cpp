@@ -30,7 +30,6 @@ TEST(TraceBufferTest, ALineAtTheBuffersEndStaysInsideIt) {
     for (std::size_t room = 0; room <= 8; ++room) {
         for (const auto& [name, writeLine] : lines) {
             std::FILE* stream = testing::ownTempStream();
-            ASSERT_NE(stream, nullptr);
             auto guarded = std::make_unique<Guarded>(stream);
             std::fill(std::begin(guarded->after), std::end(guarded->after), 0x55);
             const std::string fill(TraceBuffer::kCapacity - room, 'f');
