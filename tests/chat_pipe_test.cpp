@@ -179,6 +179,7 @@ TEST(ChatPipeTest, BadUseGetsOneClearLineAndAnExitStatus) {
     std::ofstream(textFile, std::ios::binary) << "not a module\n";
     const std::string oneByte = ownTempFile("one-byte");
     std::ofstream(oneByte, std::ios::binary) << "x";
+    const std::string wildcard = oneByte.substr(0, oneByte.size() - 1) + "*";
     // Help is text on standard output, whose line breaks Windows writes as
     // CR LF.
     // A folder, named without its last separator (which cmd.exe would read
@@ -220,6 +221,9 @@ TEST(ChatPipeTest, BadUseGetsOneClearLineAndAnExitStatus) {
          "talorvex-chat: cannot load the module " + textFile + ": it is a text file, not a module: use ..."},
         {"--module " + quoted(oneByte), "", "2>&1", 1,
          "talorvex-chat: cannot load the module " + oneByte + ": it is a text file, not a module: use ..."},
+        // A name is taken as typed, wildcards and all: Windows' runtime would
+        // otherwise hand the program the file the pattern matches.
+        {"--module " + quoted(wildcard), "", "2>&1", 1, "talorvex-chat: cannot load the module " + wildcard + ": ..."},
         {"--module " + quoted(folder), "", "2>&1", 1,
          "talorvex-chat: cannot load the module " + folder + ": it is a folder, not a module: use ..."},
         {"--module " + quoted(TALORVEX_NOT_A_PLUGIN_PATH), "", "2>&1", 1,

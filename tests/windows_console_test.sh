@@ -227,13 +227,13 @@ shows "talorvex-chat: cannot read the console: Invalid handle." 1 ||
   fail "a failed read of the console was not told by the read's own error (an invalid handle)"
 
 # The keys waiting in the console, looked at, taken and put back as the
-# reader does after a Ctrl-C, and the console's screen as the chat sets it up
-# and measures it: only a console of a terminal takes the keys the test
-# writes into it and has a screen, so the suite's own run leaves these tests
-# untried.
-start_session "$tests" --gtest_color=no --gtest_filter='ConsoleKeysTest.*:ConsoleScreenTest.*'
+# reader does after a Ctrl-C, a line longer than one read of the reader, and
+# the console's screen as the chat sets it up and measures it: only a console
+# of a terminal takes the keys the test writes into it and has a screen, so
+# the suite's own run leaves these tests untried.
+start_session "$tests" --gtest_color=no --gtest_filter='ConsoleKeysTest.*:ConsoleLineTest.*:ConsoleScreenTest.*'
 wait_for "exit status"
-shows "[  PASSED  ] 3 tests." 1 || fail "the console's keys or screen went other than the chat expects"
+shows "[  PASSED  ] 4 tests." 1 || fail "the console's keys, lines or screen went other than the chat expects"
 
 # --module loads the file named, in the current folder, not the DLL beside
 # the program: the one there (a module without the plug-in's functions)
