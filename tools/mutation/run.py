@@ -501,33 +501,28 @@ def main():
             % (generated, len(todo) + len(equivalent) + len(earlier), len(equivalent)))
         if earlier:
             log("=== %d of them killed in an earlier run, as %s has it: not run again" % (len(earlier), a.journal))
-        if a.list:
-            for m, (before, after) in todo:
-                log("%s:%d %s\n- %s\n+ %s" % (m.path, m.line, m.kind, before, after))
-            # Where the journal leaves each folder: a mutant it never judged
-            # is new, or did not build (the journal keeps no such verdict).
-            folders = collections.defaultdict(collections.Counter)
-            for m, _ in equivalent:
-                folders[m.path.split("/")[0]]["equivalent"] += 1
-            for m, _ in earlier:
-                folders[m.path.split("/")[0]]["killed"] += 1
-            for m, d in todo:
-                # A line that stands twice is run again each time, killed or not.
-                verdict = kept.seen.get((m.path,) + d, "") if kept else ""
-                folders[m.path.split("/")[0]]["killed" if verdict else "survived" if verdict is None
-                                              else "not judged"] += 1
-            log("=== per folder: chosen, killed in the journal, equivalent, survived when last run, never judged")
-            for folder in sorted(folders):
-                f = folders[folder]
-                log("%-7s %5d  killed %5d  equivalent %4d  survived %4d  never judged %4d" % (
-                    folder, sum(f.values()), f["killed"], f["equivalent"], f["survived"], f["not judged"]))
-            return 0
-
         score = collections.defaultdict(collections.Counter)
         for m, _ in equivalent:
             score[m.path.split("/")[0]]["equivalent"] += 1
         for m, _ in earlier:
             score[m.path.split("/")[0]]["killed earlier"] += 1
+        if a.list:
+            for m, (before, after) in todo:
+                log("%s:%d %s\n- %s\n+ %s" % (m.path, m.line, m.kind, before, after))
+            # Where the journal leaves each folder: a mutant it never judged
+            # is new, or did not build (the journal keeps no such verdict).
+            for m, d in todo:
+                # A line that stands twice is run again each time, killed or not.
+                verdict = kept.seen.get((m.path,) + d, "") if kept else ""
+                score[m.path.split("/")[0]]["killed earlier" if verdict else "survived" if verdict is None
+                                            else "not judged"] += 1
+            log("=== per folder: chosen, killed in the journal, equivalent, survived when last run, never judged")
+            for folder in sorted(score):
+                f = score[folder]
+                log("%-7s %5d  killed %5d  equivalent %4d  survived %4d  never judged %4d" % (
+                    folder, sum(f.values()), f["killed earlier"], f["equivalent"], f["survived"], f["not judged"]))
+            return 0
+
         for b in builds.values():
             b.journal = kept
         by_file = collections.defaultdict(list)
