@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
     }
     // Thrown away a buffer at a time, as the terminal host throws it away:
     // the trace's cost is measured, not a system call per line.
-    host::bufferStandardOutputFor(nullDevice);
+    host::bufferStandardOutputFor({nullDevice, false});
     auto discard = host::StdoutRedirect::toDescriptor(nullDevice, host::kNullDevice, error);
     if (!discard) {
         std::fprintf(stderr, "talorvex_bench: %s\n", error.c_str());

@@ -70,24 +70,23 @@ struct TraceDestination {
     std::unique_ptr<StdoutRedirect> file;
     std::unique_ptr<VisibleTrace> terminal;
 
-    const StdoutRedirect* redirect() const { return terminal ? &terminal->redirect() : file.get(); }
+    StdoutRedirect* redirect() const { return terminal ? &terminal->redirect() : file.get(); }
 };
 
 TraceDestination sendTraceTo(const std::string& path, std::string& error) {
     TraceDestination destination;
     const std::string name = path.empty() ? std::string(kNullDevice) : path;
-    const int descriptor = openForWriting(name);
-    if (descriptor < 0) {
-        error = "cannot open " + name + ": " + std::strerror(errno);
+    const OutputFile target = openOutputFile(name, error);
+    if (target.descriptor < 0) {
         return destination;
     }
     // Nothing has been written to standard output yet, and only now is it
     // known where it goes.
-    bufferStandardOutputFor(descriptor);
-    if (!path.empty() && isTerminalDescriptor(descriptor)) {
-        destination.terminal = VisibleTrace::start(descriptor, path, error);
+    bufferStandardOutputFor(target);
+    if (!path.empty() && isTerminalDescriptor(target.descriptor)) {
+        destination.terminal = VisibleTrace::start(target.descriptor, path, error);
     } else {
-        destination.file = StdoutRedirect::toDescriptor(descriptor, name, error);
+        destination.file = StdoutRedirect::toOutput(target, name, error);
     }
     return destination;
 }
@@ -213,7 +212,7 @@ int main(int argc, char** argv) {
     reportBrokenPipes();
     catchInterrupts(screen.terminalIn, screen.terminalIn || screen.terminalOut);
     InterruptWatch interrupts;
-    TracePause tracePause;
+    TracePause tracePause(*trace.redirect());
     ChatSession session(module->exports(), screen.chatOut,
                         screen.terminalOut && !options->raw && enableTerminalCodes(screen.chatOut), &interrupts,
                         &tracePause);

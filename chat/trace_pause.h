@@ -7,23 +7,27 @@
 
 #include <string>
 
+#include "host/stdout_redirect.h"
+
 namespace talorvex::chat {
 
 class TracePause {
 public:
-    TracePause() = default;
+    // Pauses what the redirect carries: the module's trace.
+    explicit TracePause(host::StdoutRedirect& trace) : trace_(trace) {}
     ~TracePause() { resume(); }
     TracePause(const TracePause&) = delete;
     TracePause& operator=(const TracePause&) = delete;
 
-    // Writes the line to the trace, then sends what the module traces to
-    // the null device. If that cannot be done, the trace goes on as before.
+    // Writes the line to the trace, then leaves out what the module traces.
+    // If that cannot be done, the trace goes on as before.
     void pause(const std::string& line);
     // The trace goes where it went before.
     void resume();
 
 private:
-    int saved_ = -1;  // where standard output went before the pause
+    host::StdoutRedirect& trace_;
+    bool paused_ = false;
 };
 
 }  // namespace talorvex::chat

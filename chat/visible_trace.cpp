@@ -12,7 +12,6 @@ namespace talorvex::chat {
 
 namespace {
 
-constexpr int kStandardOutput = 1;
 constexpr char kMark = '\0';
 
 }  // namespace
@@ -41,11 +40,10 @@ void VisibleTrace::show(int pipeOut, int terminal) {
 }
 
 void VisibleTrace::catchUp(std::chrono::milliseconds patience) {
-    std::fflush(stdout);
     // Written unlocked: a full pipe waits for the thread, which takes the
     // lock to count the marks it reaches.
     const unsigned long mark = ++marksSent_;
-    if (!host::writeAll(kStandardOutput, std::string_view(&kMark, 1))) {
+    if (!redirect_->writeThrough(std::string_view(&kMark, 1))) {
         return;
     }
     std::unique_lock lock(mutex_);

@@ -26,7 +26,7 @@ public:
     VisibleTrace(const VisibleTrace&) = delete;
     VisibleTrace& operator=(const VisibleTrace&) = delete;
 
-    const host::StdoutRedirect& redirect() const { return *redirect_; }
+    host::StdoutRedirect& redirect() { return *redirect_; }
 
     // Waits until the terminal shows what the module has traced so far, so
     // that a prompt drawn next is not buried under the trace; but no longer

@@ -42,6 +42,8 @@ int openForWriting(const std::string& path);
 // Whether both paths name one file that exists (through links, or spelled
 // differently).
 bool sameFile(const std::string& first, const std::string& second);
+// Whether path names the file open at the descriptor, the same way.
+bool namesFileOf(const std::string& path, int descriptor);
 int duplicateDescriptor(int descriptor);
 // Makes target refer to what source refers to; false with errno on failure.
 bool duplicateOnto(int source, int target);

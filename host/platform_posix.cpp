@@ -54,6 +54,13 @@ bool sameFile(const std::string& first, const std::string& second) {
            one.st_ino == other.st_ino;
 }
 
+bool namesFileOf(const std::string& path, int descriptor) {
+    struct stat named {};
+    struct stat open {};
+    return stat(path.c_str(), &named) == 0 && fstat(descriptor, &open) == 0 && named.st_dev == open.st_dev &&
+           named.st_ino == open.st_ino;
+}
+
 int duplicateDescriptor(int descriptor) { return dup(descriptor); }
 
 bool duplicateOnto(int source, int target) { return dup2(source, target) >= 0; }

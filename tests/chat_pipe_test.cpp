@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "chat/options.h"
 #include "holds_in_order.h"
@@ -448,6 +449,55 @@ TEST(ChatPipeTest, TheTraceFileIsOpenedOnlyOnceTheModuleLoaded) {
     const ChatRun run = runChat("--module /nonexistent/talorvex.so --trace " + quoted(tracePath), "");
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_EQ(talorvex::testing::readFile(tracePath), "an earlier trace\n");
+}
+
+// A trace asked for where the program's own output or error goes, however
+// that file is named, is written through that output: what the file held
+// stays, and the trace and the transcript reach it in the order written.
+TEST(ChatPipeTest, ATraceIntoTheProgramsOwnOutputLosesNothingAndKeepsOrder) {
+    const std::string log = ownTempFile("own-output.log");
+    const std::string appended = ">>" + quoted(log);
+    const std::string nowhere = std::string(" >") + talorvex::host::kNullDevice;
+    struct Case {
+        std::string trace;
+        std::string outputs;
+        bool transcript;  // the chat goes to the file too
+    };
+    std::vector<Case> cases{
+        {log, appended, true},
+        {log, appended + " 2>&1", true},
+        {log, "2" + appended + nowhere, false},
+    };
+#if !defined(_WIN32)
+    cases.push_back({"/dev/stdout", appended, true});
+    cases.push_back({"/dev/fd/1", appended, true});
+    cases.push_back({"/dev/stderr", appended + " 2>&1", true});
+    cases.push_back({"/proc/self/fd/2", "2" + appended + nowhere, false});
+#endif
+    const std::string reply = "[B]{1D1}[/B] = [[COLOR=#ff0000][B]1[/B][/COLOR]] = 1";
+    for (const Case& c : cases) {
+        std::ofstream(log, std::ios::binary) << "what the file held\n";
+        const ChatRun run = runChat("--raw --module " + quoted(TALORVEX_MODULE_PATH) + " --trace " + quoted(c.trace),
+                                    "(1d1)(1d1)\n", c.outputs);
+        EXPECT_EQ(run.status, 0) << c.trace << " " << c.outputs << "\n" << run.output;
+        const std::string held = talorvex::testing::readFile(log);
+        EXPECT_TRUE(held.starts_with("what the file held\nLoaded Talorvex") ||
+                    held.starts_with("what the file held\nRandomNumber Test: "))
+            << c.trace << " " << c.outputs << "\n"
+            << held;
+        std::vector<std::string> order{"PLUGIN: onTextMessageEvent 1 2 1 you (1d1)(1d1) 0\n", ">" + reply + "<\n",
+                                       "More!PLUGIN: onTextMessageEvent 1 2 1 you (1d1) 0\n", ">" + reply + "<\n"};
+        if (c.transcript) {
+            order = {"[channel] you: (1d1)(1d1)\n",
+                     order[0],
+                     order[1],
+                     "[channel] you (via Talorvex): " + reply + "\n",
+                     order[2],
+                     order[3],
+                     "[channel] you (via Talorvex): " + reply + "\n"};
+        }
+        EXPECT_TRUE(talorvex::testing::holdsInOrder(held, order)) << c.trace << " " << c.outputs;
+    }
 }
 
 TEST(ChatPipeTest, NewNamesAreRefusedOnceEveryClientIdIsTaken) {

@@ -295,7 +295,7 @@ TEST_F(StatsRunTest, TheRollsAreLeftOutOfTheTraceWhichSaysSo) {
     ASSERT_NE(redirect, nullptr) << error;
     module_.whenSent = [](long n) { std::printf("the module traces message %ld\n", n); };
     std::printf("before\n");
-    TracePause pause;
+    TracePause pause(*redirect);
     const StatsOutcome outcome = run(5, false, nullptr, &pause);
     std::printf("after\n");
     redirect->restore();

@@ -30,7 +30,7 @@ TEST(TracePauseTest, PausesAndResumesOnceEachAndLeavesNothingOpen) {
     ASSERT_NE(redirect, nullptr) << error;
     const int freeBefore = lowestFreeDescriptor();
     {
-        TracePause pause;
+        TracePause pause(*redirect);
         std::printf("before\n");
         pause.pause("-- left out\n");
         pause.pause("-- left out again\n");  // already paused: nothing more
