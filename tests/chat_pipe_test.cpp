@@ -409,21 +409,21 @@ TEST(ChatPipeTest, CtrlCEndsAScriptsHostWaitingForInput) {
 #endif
 }
 
-// A module cut short (a download broken off) is named as such where loading
-// it would stop the program (Linux maps it unread); Windows' loader reads
-// it and gives its reason, with the file named where it leaves a blank.
+// A module cut short (a download broken off) is named as such, with the
+// bytes a whole one has and the download to take, before it is loaded:
+// Linux maps it unread and stops the program at the first touch of what is
+// missing, and Windows' loader says only that it is no valid program.
 TEST(ChatPipeTest, AModuleCutShortIsRefusedWithAReason) {
     const std::string module = talorvex::testing::readFile(TALORVEX_MODULE_PATH);
     const std::string cut = ownTempFile("cut-module");
     std::ofstream(cut, std::ios::binary) << module.substr(0, 4096);
     const ChatRun run = runChat("--module " + quoted(cut), "");
     EXPECT_EQ(run.status, 1) << run.output;
-    const std::string start = "talorvex-chat: cannot load the module " + cut + ": ";
-    EXPECT_TRUE(run.output.starts_with(start) && run.output.size() > start.size() + 1) << run.output;
-    EXPECT_EQ(run.output.find("%1"), std::string::npos) << run.output;
-#if !defined(_WIN32)
-    EXPECT_NE(run.output.find("it is a Linux module cut short (4096 of its "), std::string::npos) << run.output;
-#endif
+    EXPECT_TRUE(run.output.starts_with("talorvex-chat: cannot load the module " + cut + ": it is a ")) << run.output;
+    EXPECT_NE(
+        run.output.find(" cut short (4096 of at least " + std::to_string(module.size()) + " bytes): use talorvex."),
+        std::string::npos)
+        << run.output;
 }
 
 // --trace given the module's own file, however spelled, would empty the
