@@ -20,12 +20,12 @@ void InterruptWatch::arm() {
     host::beginStoppableWork();
     armed_ = true;
     fired_ = false;
-    nextLook_ = std::chrono::steady_clock::now();
+    nextLook_ = host::monotonicNow();
 }
 
 bool InterruptWatch::lookForCtrlC() {
     if (armed_ && !fired_) {
-        if (const auto now = std::chrono::steady_clock::now(); now >= nextLook_) {
+        if (const auto now = host::monotonicNow(); now >= nextLook_) {
             nextLook_ = now + kLookEvery;
             fired_ = stopRequested_();
         }

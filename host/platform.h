@@ -9,6 +9,7 @@
 // console or the system is set to.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <optional>
@@ -161,6 +162,11 @@ void beginStoppableWork();
 bool stopRequested();
 // The work is over: the terminal is as it was.
 void endStoppableWork();
+
+// --- Time ---------------------------------------------------------------------
+
+// The monotonic clock that waits and the Ctrl-C watch read; a test may set it.
+std::chrono::steady_clock::time_point monotonicNow();
 
 // --- Ctrl-Z -----------------------------------------------------------------
 

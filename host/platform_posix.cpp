@@ -17,8 +17,78 @@
 #include <thread>
 
 #include "host/platform.h"
+#include "host/posix_calls.h"
 
 namespace talorvex::host {
+
+namespace {
+
+PosixCalls g_calls = {
+    .open = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+    .close = ::close,
+    .read = ::read,
+    .write = ::write,
+    .dup = ::dup,
+    .dup2 = ::dup2,
+    .pipe = ::pipe,
+    .stat = [](const char* path, struct stat* status) { return ::stat(path, status); },
+    .fstat = ::fstat,
+    .readlink = ::readlink,
+    .fdopen = ::fdopen,
+    .fopen = ::fopen,
+    .dlopen = ::dlopen,
+    .dlsym = ::dlsym,
+    .dlclose = ::dlclose,
+    .dlerror = ::dlerror,
+    .isatty = ::isatty,
+    .windowSize = [](int descriptor, winsize* size) { return ::ioctl(descriptor, TIOCGWINSZ, size); },
+    .unreadBytes = [](int descriptor, int* count) { return ::ioctl(descriptor, FIONREAD, count); },
+    .tcgetattr = ::tcgetattr,
+    .tcsetattr = ::tcsetattr,
+    .tcgetpgrp = ::tcgetpgrp,
+    .getpgrp = ::getpgrp,
+    .poll = ::poll,
+    .sigaction = [](int signal, const struct sigaction* action,
+                    struct sigaction* before) { return ::sigaction(signal, action, before); },
+    .kill = ::kill,
+    .raise = ::raise,
+    .pthread_sigmask = ::pthread_sigmask,
+    .now = [] { return std::chrono::steady_clock::now(); },
+    .sleep = [](std::chrono::milliseconds length) { std::this_thread::sleep_for(length); },
+};
+
+// What the door calls the system through.
+const PosixCalls& call() { return g_calls; }
+
+// A call the system broke off for a signal is made again: a handler set
+// with SA_RESTART restarts most calls, not all (a terminal's mode set, a
+// read of some devices), and the line editor's handlers may lack the flag.
+// Never for close, which has let the descriptor go either way.
+template <class Call>
+auto uninterrupted(Call call) {
+    for (;;) {
+        const auto result = call();
+        if (result != -1 || errno != EINTR) {
+            return result;
+        }
+    }
+}
+
+// A signal's handler, or SIG_IGN or SIG_DFL.
+void handle(int signal, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    // A read of piped or plain terminal input carries on after Ctrl-C.
+    action.sa_flags = SA_RESTART;
+    call().sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+PosixCalls& posixCalls() { return g_calls; }
+
+std::chrono::steady_clock::time_point monotonicNow() { return call().now(); }
 
 const char* const kModuleFileName = "talorvex.so";
 const char* const kNullDevice = "/dev/null";
@@ -35,7 +105,7 @@ std::vector<std::string> programArguments(int argc, char** argv) {
 
 std::string programFolder() {
     std::string path(PATH_MAX, '\0');
-    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+    const ssize_t length = call().readlink("/proc/self/exe", path.data(), path.size());
     if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) {
         return "";
     }
@@ -45,35 +115,42 @@ std::string programFolder() {
 
 // --- Files, descriptors and streams ----------------------------------------
 
-int openForWriting(const std::string& path) { return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644); }
+int openForWriting(const std::string& path) {
+    return uninterrupted([&] { return call().open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644); });
+}
 
 bool sameFile(const std::string& first, const std::string& second) {
     struct stat one {};
     struct stat other {};
-    return stat(first.c_str(), &one) == 0 && stat(second.c_str(), &other) == 0 && one.st_dev == other.st_dev &&
-           one.st_ino == other.st_ino;
+    return call().stat(first.c_str(), &one) == 0 && call().stat(second.c_str(), &other) == 0 &&
+           one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 bool namesFileOf(const std::string& path, int descriptor) {
     struct stat named {};
     struct stat open {};
-    return stat(path.c_str(), &named) == 0 && fstat(descriptor, &open) == 0 && named.st_dev == open.st_dev &&
-           named.st_ino == open.st_ino;
+    return call().stat(path.c_str(), &named) == 0 && call().fstat(descriptor, &open) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
-int duplicateDescriptor(int descriptor) { return dup(descriptor); }
+int duplicateDescriptor(int descriptor) { return call().dup(descriptor); }
 
-bool duplicateOnto(int source, int target) { return dup2(source, target) >= 0; }
+bool duplicateOnto(int source, int target) {
+    return uninterrupted([&] { return call().dup2(source, target); }) >= 0;
+}
 
-void closeDescriptor(int descriptor) { close(descriptor); }
+void closeDescriptor(int descriptor) { call().close(descriptor); }
 
-bool makePipe(int ends[2]) { return pipe(ends) == 0; }
+bool makePipe(int ends[2]) { return call().pipe(ends) == 0; }
 
-long readDescriptor(int descriptor, char* into, std::size_t size) { return read(descriptor, into, size); }
+long readDescriptor(int descriptor, char* into, std::size_t size) {
+    return uninterrupted([&] { return call().read(descriptor, into, size); });
+}
 
 bool writeAll(int descriptor, std::string_view text) {
     for (std::size_t done = 0; done < text.size();) {
-        const ssize_t wrote = write(descriptor, text.data() + done, text.size() - done);
+        const ssize_t wrote =
+            uninterrupted([&] { return call().write(descriptor, text.data() + done, text.size() - done); });
         if (wrote <= 0) {
             return false;
         }
@@ -83,7 +160,7 @@ bool writeAll(int descriptor, std::string_view text) {
 }
 
 std::FILE* openStream(int descriptor) {
-    std::FILE* stream = fdopen(descriptor, "w");
+    std::FILE* stream = call().fdopen(descriptor, "w");
     if (stream != nullptr) {
         std::setvbuf(stream, nullptr, _IOLBF, BUFSIZ);
     }
@@ -101,77 +178,83 @@ ModuleTarget thisProgram() {
 }
 
 std::optional<FileStart> readFileStart(const std::string& path, std::size_t size) {
-    const int descriptor = open(path.c_str(), O_RDONLY);
+    const int descriptor = uninterrupted([&] { return call().open(path.c_str(), O_RDONLY, 0); });
     if (descriptor < 0) {
         return std::nullopt;
     }
-    FileStart start{std::string(size, '\0'), 0};
-    std::size_t got = 0;
-    for (ssize_t count; got < size && (count = read(descriptor, start.bytes.data() + got, size - got)) > 0;) {
-        got += static_cast<std::size_t>(count);
-    }
+    // A file that cannot be read or measured whole tells nothing for sure:
+    // the loader then has the last word, and says why.
     struct stat status {};
-    if (fstat(descriptor, &status) == 0) {
-        start.size = static_cast<std::uint64_t>(status.st_size);
-        start.folder = S_ISDIR(status.st_mode);
-    } else {
-        start.size = got;
+    std::optional<FileStart> start;
+    if (call().fstat(descriptor, &status) == 0) {
+        start = FileStart{std::string(size, '\0'), static_cast<std::uint64_t>(status.st_size), S_ISDIR(status.st_mode)};
     }
-    close(descriptor);
-    start.bytes.resize(got);
+    std::size_t got = 0;
+    for (ssize_t count = 0; start && !start->folder && got < size; got += static_cast<std::size_t>(count)) {
+        count = uninterrupted([&] { return call().read(descriptor, start->bytes.data() + got, size - got); });
+        if (count < 0) {
+            start.reset();
+        } else if (count == 0) {
+            break;
+        }
+    }
+    call().close(descriptor);
+    if (start) {
+        start->bytes.resize(got);
+    }
     return start;
 }
 
-void* openLibrary(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
+void* openLibrary(const std::string& path) { return call().dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
 
-void* findSymbol(void* library, const char* name) { return dlsym(library, name); }
+void* findSymbol(void* library, const char* name) { return call().dlsym(library, name); }
 
-void closeLibrary(void* library) { dlclose(library); }
+void closeLibrary(void* library) { call().dlclose(library); }
 
 std::string lastLibraryError() {
-    const char* reason = dlerror();
+    const char* reason = call().dlerror();
     return reason != nullptr ? reason : "unknown reason";
 }
 
 // --- The terminal -----------------------------------------------------------
 
-bool isTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
+bool isTerminal(std::FILE* stream) { return call().isatty(fileno(stream)) != 0; }
 
-bool isTerminalDescriptor(int descriptor) { return isatty(descriptor) != 0; }
+bool isTerminalDescriptor(int descriptor) { return call().isatty(descriptor) != 0; }
 
-std::FILE* openOwnTerminal() { return std::fopen("/dev/tty", "w"); }
+std::FILE* openOwnTerminal() { return call().fopen("/dev/tty", "w"); }
 
 bool enableTerminalCodes(std::FILE* stream) { return isTerminal(stream); }
 
 int terminalColumns(std::FILE* stream) {
     winsize size{};
-    return ioctl(fileno(stream), TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+    return call().windowSize(fileno(stream), &size) == 0 ? size.ws_col : 0;
 }
 
-void reportBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
+void reportBrokenPipes() { handle(SIGPIPE, SIG_IGN); }
 
 bool readerGone() { return errno == EPIPE; }
 
 void endForGoneReader() {
-    std::signal(SIGPIPE, SIG_DFL);
-    std::raise(SIGPIPE);
+    handle(SIGPIPE, SIG_DFL);
+    call().raise(SIGPIPE);
     _exit(128 + SIGPIPE);
 }
 
 void waitUntilPipeRead(std::FILE* stream) {
     struct stat status {};
     const int descriptor = fileno(stream);
-    if (fstat(descriptor, &status) != 0 || !S_ISFIFO(status.st_mode)) {
+    if (call().fstat(descriptor, &status) != 0 || !S_ISFIFO(status.st_mode)) {
         return;  // only a pipe has a reader to wait for
     }
     // A pipe's unread bytes are counted on either end.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    const auto deadline = call().now() + std::chrono::milliseconds(300);
     int unread = 0;
-    while (ioctl(descriptor, FIONREAD, &unread) == 0 && unread > 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    while (call().unreadBytes(descriptor, &unread) == 0 && unread > 0 && call().now() < deadline) {
+        call().sleep(std::chrono::milliseconds(2));
     }
     // The reader has taken the bytes; give it a moment to show them.
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    call().sleep(std::chrono::milliseconds(10));
 }
 
 // --- The console's own line editing -------------------------------------------
@@ -199,7 +282,9 @@ termios g_savedMode{};
 std::atomic<bool> g_modeChanged{false};
 
 // Safe in a signal handler: tcsetattr is async-signal-safe.
-void putBackSavedMode() { tcsetattr(STDIN_FILENO, TCSANOW, &g_savedMode); }
+void putBackSavedMode() {
+    uninterrupted([] { return call().tcsetattr(STDIN_FILENO, TCSANOW, &g_savedMode); });
+}
 
 // The terminal's mode when the program started, for Ctrl-Z to put back.
 termios g_startMode{};
@@ -213,8 +298,8 @@ extern "C" void onInterrupt(int) {
     }
     // Nobody at a keyboard and nothing to stop: Ctrl-C ends the program, as
     // it would any other in a pipeline.
-    std::signal(SIGINT, SIG_DFL);
-    std::raise(SIGINT);
+    handle(SIGINT, SIG_DFL);
+    call().raise(SIGINT);
 }
 
 extern "C" void onEndRequest(int signal) {
@@ -224,29 +309,20 @@ extern "C" void onEndRequest(int signal) {
     if (g_onTerminal) {
         // The shell's prompt starts on a line of its own, not after a
         // half-typed line or a progress line.
-        const int terminal = open("/dev/tty", O_WRONLY | O_NOCTTY);
+        const int terminal = call().open("/dev/tty", O_WRONLY | O_NOCTTY, 0);
         if (terminal >= 0) {
-            [[maybe_unused]] const ssize_t ignored = write(terminal, "\n", 1);
-            close(terminal);
+            [[maybe_unused]] const ssize_t ignored = call().write(terminal, "\n", 1);
+            call().close(terminal);
         }
     }
     _exit(128 + signal);
-}
-
-void handle(int signal, void (*handler)(int)) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    // A read of piped or plain terminal input carries on after Ctrl-C.
-    action.sa_flags = SA_RESTART;
-    sigaction(signal, &action, nullptr);
 }
 
 }  // namespace
 
 void catchInterrupts(bool keyboard, bool onTerminal) {
     g_keyboard = keyboard;
-    g_haveStartMode = keyboard && tcgetattr(STDIN_FILENO, &g_startMode) == 0;
+    g_haveStartMode = keyboard && call().tcgetattr(STDIN_FILENO, &g_startMode) == 0;
     g_onTerminal = onTerminal;
     handle(SIGINT, onInterrupt);
     handle(SIGTERM, onEndRequest);
@@ -257,14 +333,14 @@ void beginStoppableWork() {
     g_stopRequested = false;
     // Only the terminal's foreground job may change its mode: a job in the
     // background would be stopped for trying (and gets no keys anyway).
-    const bool foreground = tcgetpgrp(STDIN_FILENO) == getpgrp();
-    if (g_keyboard && foreground && !g_modeChanged && tcgetattr(STDIN_FILENO, &g_savedMode) == 0) {
+    const bool foreground = call().tcgetpgrp(STDIN_FILENO) == call().getpgrp();
+    if (g_keyboard && foreground && !g_modeChanged && call().tcgetattr(STDIN_FILENO, &g_savedMode) == 0) {
         termios keys = g_savedMode;
         // Keys arrive one by one, unechoed, and Ctrl-C is a key, not a signal.
         keys.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO);
         keys.c_cc[VMIN] = 0;
         keys.c_cc[VTIME] = 0;
-        g_modeChanged = tcsetattr(STDIN_FILENO, TCSANOW, &keys) == 0;
+        g_modeChanged = uninterrupted([&] { return call().tcsetattr(STDIN_FILENO, TCSANOW, &keys); }) == 0;
     }
     g_working = true;
 }
@@ -274,9 +350,9 @@ bool stopRequested() {
         return g_stopRequested;
     }
     pollfd keys{STDIN_FILENO, POLLIN, 0};
-    while (poll(&keys, 1, 0) > 0 && (keys.revents & POLLIN) != 0) {
+    while (call().poll(&keys, 1, 0) > 0 && (keys.revents & POLLIN) != 0) {
         char typed[64];
-        const ssize_t count = read(STDIN_FILENO, typed, sizeof typed);
+        const ssize_t count = uninterrupted([&] { return call().read(STDIN_FILENO, typed, sizeof typed); });
         if (count <= 0) {
             break;
         }
@@ -303,9 +379,9 @@ void endStoppableWork() {
 
 void stopForCtrlZ() {
     termios before{};
-    const bool haveBefore = tcgetattr(STDIN_FILENO, &before) == 0;
+    const bool haveBefore = call().tcgetattr(STDIN_FILENO, &before) == 0;
     if (g_haveStartMode) {
-        tcsetattr(STDIN_FILENO, TCSADRAIN, &g_startMode);
+        uninterrupted([] { return call().tcsetattr(STDIN_FILENO, TCSADRAIN, &g_startMode); });
     }
     // The whole job stops, as the terminal's own Ctrl-Z would stop it
     // (`talorvex-chat | tee log` stops its tee too). The line editor may
@@ -314,19 +390,19 @@ void stopForCtrlZ() {
     struct sigaction caught {};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
-    sigaction(SIGTSTP, &stop, &caught);
-    kill(0, SIGTSTP);
-    sigaction(SIGTSTP, &caught, nullptr);
+    call().sigaction(SIGTSTP, &stop, &caught);
+    call().kill(0, SIGTSTP);
+    call().sigaction(SIGTSTP, &caught, nullptr);
     // Back in the foreground (`fg`); only the foreground may set the mode.
-    if (haveBefore && tcgetpgrp(STDIN_FILENO) == getpgrp()) {
-        tcsetattr(STDIN_FILENO, TCSADRAIN, &before);
+    if (haveBefore && call().tcgetpgrp(STDIN_FILENO) == call().getpgrp()) {
+        uninterrupted([&] { return call().tcsetattr(STDIN_FILENO, TCSADRAIN, &before); });
     }
 }
 
 void keepSignalsFromThisThread() {
     sigset_t all;
     sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    call().pthread_sigmask(SIG_BLOCK, &all, nullptr);
 }
 
 }  // namespace talorvex::host

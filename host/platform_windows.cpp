@@ -399,4 +399,6 @@ void stopForCtrlZ() {}
 
 void keepSignalsFromThisThread() {}
 
+std::chrono::steady_clock::time_point monotonicNow() { return std::chrono::steady_clock::now(); }
+
 }  // namespace talorvex::host
