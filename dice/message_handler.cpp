@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "dice/fixed_texts.h"
 #include "dice/limits.h"
 #include "dice/refusal.h"
 #include "dice/roll.h"
@@ -23,11 +24,11 @@ bool routeReply(const TextMessage& event, const std::string& reply, HostApi& hos
         // answered like anybody else's.
         ClientId myID = 0;
         if (host.getOwnClientId(event.connectionId, &myID) != 0) {
-            host.log("Error querying own client id", event.connectionId);
+            host.log(fixed_texts::kOwnIdNotKnown, event.connectionId);
             return false;
         }
         if (host.sendPrivateText(event.connectionId, reply.c_str(), event.fromId) != 0) {
-            host.log("Error requesting send text message", event.connectionId);
+            host.log(fixed_texts::kPrivateSendFailed, event.connectionId);
         }
         return true;
     }
@@ -35,12 +36,12 @@ bool routeReply(const TextMessage& event, const std::string& reply, HostApi& hos
         // The module knows no channel id of its own: the channel argument
         // carries the sender's id, widened.
         if (host.sendChannelText(event.connectionId, reply.c_str(), std::uint64_t{event.fromId}) != 0) {
-            host.log("Error requesting send text message to channel", event.connectionId);
+            host.log(fixed_texts::kChannelSendFailed, event.connectionId);
         }
         return true;
     case kTargetServer:
         if (host.sendServerText(event.connectionId, reply.c_str()) != 0) {
-            host.log("Error requesting send text message to channel", event.connectionId);
+            host.log(fixed_texts::kServerSendFailed, event.connectionId);
         }
         [[fallthrough]];
     default: return true;
@@ -63,7 +64,7 @@ void handleTextMessage(const TextMessage& event, DiceRandom& random, HostApi& ho
             return;
         }
         if (replies != 0) {
-            trace.write("More!");
+            trace.write(fixed_texts::kMoreCommands);
         }
         trace.write("PLUGIN: onTextMessageEvent ", event.connectionId, " ", event.targetMode, " ", event.fromId, " ",
                     fromName, " ", std::string_view(text), " ", event.ignoredFlag, "\n");

@@ -27,14 +27,16 @@
 
 namespace talorvex {
 
-// NumOfDice, DiceSides and Modifier keep the names the module's interface
-// fixes; the other fields are named in this code's own style.
+// NumOfDice, DiceSides and Modifier keep the names the module's trace and
+// interface fix (dice/fixed_texts.h); the other fields are named in this
+// code's own style.
 struct DiceCommand {
     std::int32_t NumOfDice = 0;
     std::int32_t DiceSides = 0;
     std::int32_t Modifier = 0;  // the digits after the sign, without the sign
     bool isNegative = false;
-    // The scan's share of the reply size estimate; the roll continues it.
+    // The scan's share of the reply size estimate; the roll continues it,
+    // for the trace's "ResultsSize: " line (dice/fixed_texts.h).
     std::int32_t replySizeEstimate = 0;
     // Index in the message of the ")" that ended the command.
     std::size_t endPosition = 0;

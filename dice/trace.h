@@ -1,6 +1,7 @@
-// Where the module's diagnostic lines go. The module writes them to
-// standard output; tests collect them in memory, and benchmarks send them
-// nowhere to measure the rest of the work on its own.
+// Where the module's diagnostic lines go (what they say is fixed:
+// dice/fixed_texts.h says why). The module writes them to standard output;
+// tests collect them in memory, and benchmarks send them nowhere to measure
+// the rest of the work on its own.
 //
 // A line is written piece by piece, so that it reads like its text:
 //   trace.write("Dice: ", NumOfDice, " D ", DiceSides, " ", modifier, "\n");

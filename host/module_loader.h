@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "plugin/plugin.h"
+#include "plugin/export_list.h"
 
 namespace talorvex::host {
 
 // One pointer per entry point, named as in the list of entry points.
 struct PluginExports {
-#define TALORVEX_EXPORT_POINTER(result, name, parameters) decltype(&ts3plugin_##name) name = nullptr;
+#define TALORVEX_EXPORT_POINTER(result, name, parameters) result(*name) parameters = nullptr;
     TALORVEX_PLUGIN_EXPORTS(TALORVEX_EXPORT_POINTER)
 #undef TALORVEX_EXPORT_POINTER
 };

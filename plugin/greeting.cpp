@@ -1,5 +1,7 @@
 #include "plugin/greeting.h"
 
+#include "dice/fixed_texts.h"
+
 namespace talorvex {
 
 void greetOnConnect(ConnectionId connectionId, int newStatus, HostApi& host) {
@@ -8,11 +10,11 @@ void greetOnConnect(ConnectionId connectionId, int newStatus, HostApi& host) {
     }
     ClientId myID = 0;
     if (host.getOwnClientId(connectionId, &myID) != 0) {
-        host.log("Error querying client ID", connectionId);
+        host.log(fixed_texts::kGreetingOwnIdNotKnown, connectionId);
         return;
     }
     if (host.sendPrivateText(connectionId, kGreeting, myID) != 0) {
-        host.log("Error requesting send text message", connectionId);
+        host.log(fixed_texts::kPrivateSendFailed, connectionId);
     }
 }
 
