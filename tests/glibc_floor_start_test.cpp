@@ -1,5 +1,5 @@
 // The Linux download's terminal host starts through the glibc 2.17
-// replacements (cmake/glibc_floor.cpp): its constructors run through the
+// replacements (release/glibc_floor.cpp): its constructors run through the
 // replacements' own runner, and the C++ runtime asks them whether the process
 // may have threads. Built with the same replacements, this program checks
 // what its start leaves: every constructor has run once, no destructor has

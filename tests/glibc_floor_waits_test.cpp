@@ -1,6 +1,6 @@
 // The Linux download's terminal host waits on a condition with a deadline of
 // the steady clock, and keeps signals from its trace thread; both go through
-// the glibc 2.17 replacements (cmake/glibc_floor.cpp) in the release. Built
+// the glibc 2.17 replacements (release/glibc_floor.cpp) in the release. Built
 // with the same replacements, this program checks what they do: a wait that
 // nobody ends lasts about as long as asked, a wait that is ended ends then,
 // and a blocked signal is blocked. Exits 0 when all hold.
