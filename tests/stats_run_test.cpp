@@ -1,6 +1,8 @@
 // A /stats run against a scripted module: what it shows when the module
 // answers, when it does not, on a watched screen (the progress line), when
 // Ctrl-C stops it, and how wide its report is.
+#include "chat/stats_run.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,19 +17,21 @@
 #include <thread>
 #include <vector>
 
+#include "chat/interrupts.h"
+#include "chat/trace_pause.h"
+#include "host/platform.h"
+#include "host/stdout_redirect.h"
+#include "tests/own_temp_file.h"
+
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
-#endif
 
-#include "chat/interrupts.h"
-#include "chat/stats_run.h"
-#include "chat/trace_pause.h"
-#include "host/platform.h"
-#include "host/stdout_redirect.h"
-#include "tests/own_temp_file.h"
+#include "host/posix_calls.h"
+#include "tests/replaced_call.h"
+#endif
 #include "tests/windows_gaps.h"
 
 namespace talorvex::chat {
@@ -405,19 +409,22 @@ protected:
             sigaction(signal, &old, nullptr);
         }
     }
-    // Ctrl-C pressed while the n-th message is sent, and time enough for
-    // the run to look.
+    // Ctrl-C pressed while the n-th message is sent; the run's clock, which
+    // stands still otherwise, then moves on far enough for the run to look.
     void pressCtrlCAt(long at) {
         module_.whenSent = [at](long n) {
             if (n == at) {
                 std::raise(SIGINT);
-                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                clock_ += std::chrono::hours(1);
             }
         };
     }
 
 private:
     std::vector<std::pair<int, struct sigaction>> saved_;
+    static inline std::chrono::steady_clock::time_point clock_{};
+    testing::ReplacedCall<host::PosixCalls, std::chrono::steady_clock::time_point (*)()> clockSet_{
+        host::posixCalls(), &host::PosixCalls::now, +[] { return clock_; }};
 };
 
 TEST_F(CtrlCTest, CtrlCStopsTheRollsAndTheRollsSoFarAreReportedInFull) {
