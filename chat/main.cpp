@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "chat/conversation.h"
 #include "chat/interrupts.h"
 #include "chat/line_reader.h"
 #include "chat/options.h"
@@ -104,19 +105,11 @@ std::string writeProblem(std::FILE* stream) {
     return std::strerror(errno != 0 ? errno : EIO);
 }
 
-// The chat as a person (or a script) sees it: the transcript's stream and
-// what is a terminal.
-struct Screen {
-    std::FILE* chatOut;
-    bool terminalIn;
-    bool terminalOut;
-};
-
 // A transcript or trace that cannot be written ends the session: the person
 // would chat on without a record, or without the trace asked for. A reader
 // that took all it wanted (`| head -1`) ends it without a word.
-bool writesFailed(const Screen& screen, const std::string& tracePath) {
-    if (const std::string problem = writeProblem(screen.chatOut); !problem.empty()) {
+bool writesFailed(std::FILE* chatOut, const std::string& tracePath) {
+    if (const std::string problem = writeProblem(chatOut); !problem.empty()) {
         if (readerGone()) {
             endForGoneReader();
         }
@@ -130,37 +123,33 @@ bool writesFailed(const Screen& screen, const std::string& tracePath) {
     return false;
 }
 
-// Reads lines until the input ends or the person leaves; false when the chat
-// or the trace cannot be written, which ends the program at once.
-bool converse(ChatSession& session, const Screen& screen, const std::string& tracePath, VisibleTrace* shownTrace) {
-    const auto reader = makeLineReader(stdin, screen.chatOut, screen.terminalIn, screen.terminalOut);
-    std::string line;
-    while (true) {
-        if (shownTrace != nullptr) {
-            // The trace shown on a terminal comes before the prompt.
-            shownTrace->catchUp();
-        }
-        if (screen.terminalIn && !screen.terminalOut) {
-            // The transcript goes through a pipe (`| tee log`) to the same
-            // terminal: the prompt waits for it.
-            waitUntilPipeRead(screen.chatOut);
-        }
-        const LineReader::Read read = reader->read(session.prompt(), line);
-        if (read == LineReader::Read::End) {
-            if (screen.terminalIn && !consoleEditsLines()) {
-                // Ctrl-D: the shell's prompt starts on a line of its own (a
-                // console's Ctrl-Z Enter has ended the line already).
-                std::fputs("\n", screen.terminalOut ? screen.chatOut : stderr);
-            }
-            return true;
-        }
-        if (read == LineReader::Read::Line && !session.handleLine(line, !reader->typedLinesShown())) {
-            return true;
-        }
-        if (writesFailed(screen, tracePath)) {
-            return false;
+// The session, once the module, the trace and the screen are in place:
+// statistics asked for on the command line, or the conversation. The
+// program's exit status.
+int runSession(ChatSession& session, const ConversationScreen& screen, const Options& options) {
+    const auto failed = [&] { return writesFailed(screen.chatOut, options.traceFile); };
+    session.start();
+    if (failed()) {
+        return 1;
+    }
+    int status = 0;
+    if (options.stats) {
+        status = exitStatusOf(session.runStats(*options.stats));
+    } else {
+        const auto reader = makeLineReader(stdin, screen.chatOut, screen.terminalIn, screen.terminalOut);
+        const ConversationPartner partner{
+            [&] { return session.prompt(); },
+            [&](const std::string& line, bool echo) { return session.handleLine(line, echo); }, failed};
+        if (!converse(*reader, partner, screen)) {
+            return 1;
         }
     }
+    session.finish();
+    if (failed()) {
+        return 1;
+    }
+    std::fclose(screen.chatOut);
+    return status;
 }
 
 }  // namespace
@@ -205,7 +194,8 @@ int main(int argc, char** argv) {
     if (trace.redirect() == nullptr) {
         return fail("cannot keep the trace: " + error, 1);
     }
-    const Screen screen{trace.redirect()->openOriginal(), isTerminal(stdin), terminalOut};
+    const ConversationScreen screen{trace.redirect()->openOriginal(), isTerminal(stdin), terminalOut,
+                                    trace.terminal.get()};
     if (screen.chatOut == nullptr) {
         return fail("cannot write the chat to standard output", 1);
     }
@@ -216,20 +206,5 @@ int main(int argc, char** argv) {
     ChatSession session(module->exports(), screen.chatOut,
                         screen.terminalOut && !options->raw && enableTerminalCodes(screen.chatOut), &interrupts,
                         &tracePause);
-    session.start();
-    if (writesFailed(screen, tracePath)) {
-        return 1;
-    }
-    int status = 0;
-    if (options->stats) {
-        status = exitStatusOf(session.runStats(*options->stats));
-    } else if (!converse(session, screen, tracePath, trace.terminal.get())) {
-        return 1;
-    }
-    session.finish();
-    if (writesFailed(screen, tracePath)) {
-        return 1;
-    }
-    std::fclose(screen.chatOut);
-    return status;
+    return runSession(session, screen, *options);
 }

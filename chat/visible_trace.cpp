@@ -39,7 +39,7 @@ void VisibleTrace::show(int pipeOut, int terminal) {
     host::closeDescriptor(terminal);  // the trace shown to its end
 }
 
-void VisibleTrace::catchUp(std::chrono::milliseconds patience) {
+void VisibleTrace::catchUpWithin(std::chrono::milliseconds patience) {
     // Written unlocked: a full pipe waits for the thread, which takes the
     // lock to count the marks it reaches.
     const unsigned long mark = ++marksSent_;

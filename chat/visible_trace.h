@@ -11,11 +11,12 @@
 #include <string>
 #include <thread>
 
+#include "chat/shown_trace.h"
 #include "host/stdout_redirect.h"
 
 namespace talorvex::chat {
 
-class VisibleTrace {
+class VisibleTrace final : public ShownTrace {
 public:
     // Standard output goes through a pipe to a thread that writes it, made
     // visible, to the terminal open at the descriptor (taken over). Null,
@@ -30,9 +31,10 @@ public:
 
     // Waits until the terminal shows what the module has traced so far, so
     // that a prompt drawn next is not buried under the trace; but no longer
-    // than the patience given: a terminal that does not take the trace
+    // than half a second: a terminal that does not take the trace
     // (scrolling held) must not hold the chat.
-    void catchUp(std::chrono::milliseconds patience = std::chrono::milliseconds(500));
+    void catchUp() override { catchUpWithin(std::chrono::milliseconds(500)); }
+    void catchUpWithin(std::chrono::milliseconds patience);
 
 private:
     VisibleTrace(std::unique_ptr<host::StdoutRedirect> redirect, int pipeOut, int terminal);
@@ -40,7 +42,7 @@ private:
     void show(int pipeOut, int terminal);
 
     std::unique_ptr<host::StdoutRedirect> redirect_;
-    // catchUp() sends a NUL byte down the pipe behind the trace (the
+    // catchUpWithin() sends a NUL byte down the pipe behind the trace (the
     // module's text lines hold none) and waits until the thread has shown
     // everything before it.
     std::mutex mutex_;

@@ -394,14 +394,22 @@ TEST(ChatTerminalTest, TheTraceOnTheTerminalComesBeforeThePrompt) {
     // The module traces every character: a long line keeps the trace
     // coming while the chat would draw its prompt.
     const std::string longLine = "(1d6 " + std::string(400, 'x') + ")\r";
-    for (const std::string& line : {longLine, std::string("no dice\r"), longLine, longLine, longLine}) {
+    const std::string longTraceEnd = ">[B]{1D6}[/B] = [";  // its last trace line: the reply
+    const std::pair<std::string, std::string> lines[] = {{longLine, longTraceEnd},
+                                                         {"no dice\r", "you no dice 0"},
+                                                         {longLine, longTraceEnd},
+                                                         {longLine, longTraceEnd},
+                                                         {longLine, longTraceEnd}};
+    for (const auto& [line, traceEnd] : lines) {
+        const std::size_t before = terminal.screen().size();
         terminal.type(line);
-        ASSERT_TRUE(terminal.waitFor("PLUGIN: onTextMessageEvent")) << terminal.screen();
         ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
-        // What the screen shows once the host waits for keys ends in the
-        // prompt.
-        terminal.watch(std::chrono::milliseconds(200));
-        ASSERT_TRUE(terminal.screen().ends_with(kPrompt)) << ::testing::PrintToString(terminal.screen());
+        // By the time the prompt is on the screen, so is the line's whole
+        // trace, before it.
+        const std::size_t prompt = terminal.screen().rfind(kPrompt);
+        const std::size_t traced = terminal.screen().find(traceEnd, before);
+        EXPECT_TRUE(traced != std::string::npos && traced < prompt)
+            << ::testing::PrintToString(terminal.screen().substr(before));
     }
     // Lines typed in a burst are each answered in turn: waiting for the
     // trace never stalls the chat (sixty stalls would outlast the wait).

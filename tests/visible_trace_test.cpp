@@ -50,7 +50,7 @@ TEST(VisibleTraceTest, CatchingUpEndsOnceTheTerminalShowsTheTraceSoFar) {
     for (int round = 0; round < 10; ++round) {
         const std::string line = "roll " + std::to_string(round) + "\n";
         ASSERT_TRUE(host::writeAll(1, line));
-        trace->catchUp(std::chrono::hours(1));
+        trace->catchUpWithin(std::chrono::hours(1));
         char piece[64];
         const auto count = host::readDescriptor(ends[0], piece, sizeof piece);
         ASSERT_EQ(std::string(piece, static_cast<std::size_t>(std::max(count, 0L))), line);
