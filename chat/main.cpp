@@ -118,7 +118,7 @@ struct Screen {
 // that took all it wanted (`| head -1`) ends it without a word.
 bool writesFailed(const Screen& screen, const std::string& tracePath) {
     if (const std::string problem = writeProblem(screen.chatOut); !problem.empty()) {
-        if (readerGone()) {
+        if (readerGone(screen.chatOut)) {
             endForGoneReader();
         }
         complain("cannot write the chat: " + problem);

@@ -143,7 +143,7 @@ int terminalColumns(std::FILE* stream) {
 
 void reportBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
 
-bool readerGone() { return errno == EPIPE; }
+bool readerGone(std::FILE*) { return errno == EPIPE; }
 
 void endForGoneReader() {
     std::signal(SIGPIPE, SIG_DFL);
