@@ -65,7 +65,7 @@ TEST(ConsoleStyleTest, TheHostsCodesBecomeAttributes) {
     };
     for (const Case& c : cases) {
         ConsoleStyle style(c.normal);
-        EXPECT_EQ(style.runs(c.text), c.expected) << c.text;
+        EXPECT_EQ(style.runs(c.text), c.expected) << ::testing::PrintToString(c.text);
     }
 }
 
