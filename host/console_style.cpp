@@ -74,7 +74,7 @@ std::vector<ConsoleRun> ConsoleStyle::runs(std::string_view text) {
 }
 
 ConsoleAttributes ConsoleStyle::current() const {
-    ConsoleAttributes foreground = colour_ >= 0 ? static_cast<ConsoleAttributes>(colour_) : normal_ & kForeground;
+    ConsoleAttributes foreground = colour_.value_or(normal_ & kForeground);
     if (dim_) {
         // Dark grey: the host dims only its notices, which have no colour.
         foreground = kIntensity;
@@ -90,9 +90,11 @@ void ConsoleStyle::apply(std::string_view parameters) {
     std::vector<int> numbers;
     for (std::size_t start = 0;;) {
         const std::size_t end = std::min(parameters.find(';', start), parameters.size());
-        // An empty number is 0; one too large to read is none of the host's.
-        int number = start == end ? 0 : -1;
-        std::from_chars(parameters.data() + start, parameters.data() + end, number);
+        int number = 0;  // an empty one is 0
+        if (std::from_chars(parameters.data() + start, parameters.data() + end, number).ec ==
+            std::errc::result_out_of_range) {
+            return;  // a number too large to read: none of the host's codes
+        }
         numbers.push_back(number);
         if (end == parameters.size()) {
             break;
@@ -102,7 +104,7 @@ void ConsoleStyle::apply(std::string_view parameters) {
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         const int code = numbers[i];
         if (code == 0) {
-            colour_ = -1;
+            colour_.reset();
             bold_ = false;
             dim_ = false;
         } else if (code == 1) {
@@ -115,9 +117,9 @@ void ConsoleStyle::apply(std::string_view parameters) {
         } else if (code >= 30 && code <= 37) {
             colour_ = basicColour(code - 30);
         } else if (code == 39) {
-            colour_ = -1;
+            colour_.reset();
         } else if (code >= 90 && code <= 97) {
-            colour_ = basicColour(code - 90) | kIntensity;
+            colour_ = static_cast<ConsoleAttributes>(basicColour(code - 90) | kIntensity);
         } else if (code == 38) {
             if (i + 4 >= numbers.size() || numbers[i + 1] != 2) {
                 break;  // not an exact colour, the host's only kind: how long it runs is unknown

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,7 +44,7 @@ private:
     void apply(std::string_view parameters);
 
     ConsoleAttributes normal_;
-    int colour_ = -1;  // the foreground asked for; -1 for the normal one
+    std::optional<ConsoleAttributes> colour_;  // the foreground asked for; none for the normal one
     bool bold_ = false;
     bool dim_ = false;
 };

@@ -55,13 +55,23 @@ TEST(ConsoleStyleTest, TheHostsCodesBecomeAttributes) {
         // Several codes in one; bright colours; bold and colour ended apart.
         {"\x1b[1;32ma\x1b[22mb\x1b[39mc\x1b[91md\x1b[me",
          {{"a", 0x0A}, {"b", 0x02}, {"c", kGrey}, {"d", 0x0C}, {"e", kGrey}}},
+        {"\x1b[2md\x1b[22mn", {{"d", 0x08}, {"n", kGrey}}},
         // The background stays the console's own.
         {"\x1b[31mr\x1b[0mn\x1b[2md\x1b[1mb\x1b[0m\x1b[1mB",
          {{"r", 0x14}, {"n", kYellowOnBlue}, {"db", 0x18}, {"B", kYellowOnBlue}},
          kYellowOnBlue},
+        // The ends of the terminal's colours, and codes just past them.
+        {"\x1b[30mk\x1b[37mw\x1b[90mK\x1b[97mW\x1b[34mb\x1b[29;89;98;38mb",
+         {{"k", 0x10}, {"w", 0x17}, {"K", 0x18}, {"W", 0x1F}, {"bb", 0x11}},
+         kYellowOnBlue},
+        // An exact colour cut short, or a colour of another kind, is not
+        // read, nor is the rest of its code; codes after a whole one are.
+        {"\x1b[38;2;255;0mx\x1b[38;5;196;0;0;1my\x1b[38;2;128;0;0;1mz", {{"xy", kGrey}, {"z", 0x0C}}},
         // Codes that are not bold or colour, cut short, or not the host's.
         {"\r\x1b[Kx\x1b]0;t\x07y\x1b[1", {{"\r\x1b[Kx\x1b]0;t\x07y\x1b[1", kGrey}}},
-        {"\x1b[4;44mu\x1b[38;5;196;1mv\x1b[99999999999;1mw\x1b", {{"uv", kGrey}, {"w\x1b", 0x0F}}},
+        {"\x1b]1mx", {{"\x1b]1mx", kGrey}}},
+        {"\x1b[4;44mu\x1b[38;5;196;1mv\x1b[99999999999;1mw\x1b", {{"uvw\x1b", kGrey}}},
+        {"\x1b[31mr\x1b[99999999999mr", {{"rr", 0x04}}},
     };
     for (const Case& c : cases) {
         ConsoleStyle style(c.normal);
