@@ -58,7 +58,8 @@ bool writeAll(int descriptor, std::string_view text);
 std::FILE* openStream(int descriptor);
 
 // Writes text on the stream. A console gets it as characters, whatever its
-// code page; anything else gets the bytes. The text is whole (a full line,
+// code page, and a Windows console gets the host's codes for bold and colour
+// as its own colours (console_style.h); anything else gets the bytes. The text is whole (a full line,
 // a prompt or a report): it never ends inside a UTF-8 sequence. Where the
 // system's streams cannot go by lines (Windows), the text is out of the
 // stream's buffer when this returns.
