@@ -255,12 +255,12 @@ shows "talorvex-chat: cannot read the console: Invalid handle." 1 ||
 
 # The keys waiting in the console, looked at, taken and put back as the
 # reader does after a Ctrl-C, a line longer than one read of the reader, and
-# the console's screen as the chat sets it up and measures it: only a console
-# of a terminal takes the keys the test writes into it and has a screen, so
-# the suite's own run leaves these tests untried.
+# the console's screen as the chat sets it up, measures it and colours it:
+# only a console of a terminal takes the keys the test writes into it and
+# has a screen, so the suite's own run leaves these tests untried.
 start_session "$tests" --gtest_color=no --gtest_filter='ConsoleKeysTest.*:ConsoleLineTest.*:ConsoleScreenTest.*'
 wait_for "exit status"
-shows "[  PASSED  ] 4 tests." 1 || fail "the console's keys, lines or screen went other than the chat expects"
+shows "[  PASSED  ] 5 tests." 1 || fail "the console's keys, lines, screen or colours went other than the chat expects"
 
 # A reader of the Unix system beneath wine that leaves after the first line
 # (`| head -1`): the pipe is the Unix system's, whose failed write wine
