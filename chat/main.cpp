@@ -110,7 +110,7 @@ std::string writeProblem(std::FILE* stream) {
 // that took all it wanted (`| head -1`) ends it without a word.
 bool writesFailed(std::FILE* chatOut, const std::string& tracePath) {
     if (const std::string problem = writeProblem(chatOut); !problem.empty()) {
-        if (readerGone()) {
+        if (readerGone(chatOut)) {
             endForGoneReader();
         }
         complain("cannot write the chat: " + problem);

@@ -61,8 +61,11 @@ bool writeAll(int descriptor, std::string_view text);
 std::FILE* openStream(int descriptor);
 
 // Writes text on the stream. A console gets it as characters, whatever its
-// code page; anything else gets the bytes. The text is whole (a full line,
-// a prompt or a report): it never ends inside a UTF-8 sequence.
+// code page, and a Windows console gets the host's codes for bold and colour
+// as its own colours (console_style.h); anything else gets the bytes. The text is whole (a full line,
+// a prompt or a report): it never ends inside a UTF-8 sequence. Where the
+// system's streams cannot go by lines (Windows), the text is out of the
+// stream's buffer when this returns.
 void writeText(std::FILE* stream, std::string_view text);
 
 // Streams carry bytes as written: no line-break translation on Windows, so
@@ -110,8 +113,10 @@ int terminalColumns(std::FILE* stream);
 // terminal to put back first.
 void reportBrokenPipes();
 
-// Whether the write that just failed found its reader gone.
-bool readerGone();
+// Whether writes on the stream, which have failed, found its reader gone.
+// On Windows the reason is kept as writeText's write fails, since later
+// calls of the C runtime overwrite it.
+bool readerGone(std::FILE* stream);
 
 // Ends the program as one whose reader has gone ends, without a word: by
 // SIGPIPE on POSIX (141 from a shell's view), with status 141 on Windows,

@@ -233,7 +233,7 @@ int terminalColumns(std::FILE* stream) {
 
 void reportBrokenPipes() { handle(SIGPIPE, SIG_IGN); }
 
-bool readerGone() { return errno == EPIPE; }
+bool readerGone(std::FILE*) { return errno == EPIPE; }
 
 void endForGoneReader() {
     handle(SIGPIPE, SIG_DFL);

@@ -14,6 +14,7 @@
 
 #include "host/console_handler.h"
 #include "host/console_interrupts.h"
+#include "host/console_style.h"
 #include "host/injected_enter.h"
 #include "host/platform.h"
 
@@ -79,6 +80,38 @@ bool writeConsole(HANDLE console, std::string_view text) {
         done += wrote;
     }
     return true;  // every character taken
+}
+
+// The style of the chat's console, begun with the attributes the console
+// has when the host's first code reaches it. Only the main thread writes
+// text with codes.
+ConsoleStyle& consoleStyle(HANDLE console) {
+    static ConsoleStyle style = [console] {
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        constexpr WORD kUsual = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;  // grey on black
+        return ConsoleStyle(GetConsoleScreenBufferInfo(console, &info) != 0 ? info.wAttributes : kUsual);
+    }();
+    return style;
+}
+
+// Text for the console with the host's codes for bold and colour turned into
+// the console's attributes: wine's console counts a code's characters as
+// columns, and would break a coloured line well before the edge.
+bool writeConsoleStyled(HANDLE console, std::string_view text) {
+    if (text.find('\x1b') == std::string_view::npos) {
+        return writeConsole(console, text);  // shown as the last codes asked
+    }
+    ConsoleStyle& style = consoleStyle(console);
+    for (const ConsoleRun& run : style.runs(text)) {
+        SetConsoleTextAttribute(console, run.attributes);
+        if (!writeConsole(console, run.text)) {
+            return false;
+        }
+    }
+    // What the console shows next, typed text included, is as the codes
+    // last asked.
+    SetConsoleTextAttribute(console, style.current());
+    return true;
 }
 
 }  // namespace
@@ -193,16 +226,40 @@ std::FILE* openStream(int descriptor) {
     return stream;
 }
 
+namespace {
+
+// The streams whose reader has gone, as their failed writes told at once.
+std::vector<std::FILE*> g_readerGone;
+
+// How a write to a pipe whose reader has gone fails: the reader closed its
+// end (ERROR_NO_DATA) or the pipe broke (ERROR_BROKEN_PIPE); under wine, a
+// pipe of the Unix system beneath whose reader left (`| head -1` in a Unix
+// shell) gives ERROR_PIPE_NOT_CONNECTED.
+bool meansReaderGone(unsigned long error) {
+    return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED;
+}
+
+}  // namespace
+
 void writeText(std::FILE* stream, std::string_view text) {
     if (const HANDLE handle = handleOf(_fileno(stream)); isConsole(handle)) {
         // What the stream holds goes first, so the text keeps its place.
         // A console that takes no more is closing, and the system ends the
         // program with it.
         std::fflush(stream);
-        writeConsole(handle, text);
+        writeConsoleStyled(handle, text);
         return;
     }
-    std::fwrite(text.data(), 1, text.size(), stream);
+    // The C runtime buffers a stream asked to go by lines as it would any
+    // other, and writes it out in whatever call fills or flushes it; the
+    // reason a write failed lasts only until the runtime's next failure. So
+    // the text goes out now, whole, and a failure is judged where it happens.
+    const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    const bool flushed = std::fflush(stream) == 0;
+    if ((!written || !flushed) && meansReaderGone(_doserrno) &&
+        std::find(g_readerGone.begin(), g_readerGone.end(), stream) == g_readerGone.end()) {
+        g_readerGone.push_back(stream);
+    }
 }
 
 void useBinaryMode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
@@ -316,8 +373,11 @@ int terminalColumns(std::FILE* stream) {
 void reportBrokenPipes() {}
 
 // The C runtime calls a closed pipe an invalid argument; the system's own
-// error says what happened.
-bool readerGone() { return _doserrno == ERROR_NO_DATA || _doserrno == ERROR_BROKEN_PIPE; }
+// error, kept when the write failed, says what happened.
+bool readerGone(std::FILE* stream) {
+    return std::ferror(stream) != 0 &&
+           std::find(g_readerGone.begin(), g_readerGone.end(), stream) != g_readerGone.end();
+}
 
 void endForGoneReader() {
     // What a POSIX shell reports for a program ended by SIGPIPE.

@@ -20,6 +20,7 @@ protected:
         }
     }
     void TearDown() override {
+        SetConsoleTextAttribute(screen_, info_.wAttributes);
         SetConsoleMode(screen_, mode_);
         SetConsoleWindowInfo(screen_, TRUE, &info_.srWindow);
         SetConsoleScreenBufferSize(screen_, info_.dwSize);
@@ -55,6 +56,27 @@ TEST_F(ConsoleScreenTest, TheWidthIsTheWindowsWhereverItIsScrolled) {
     ASSERT_NE(GetConsoleScreenBufferInfo(screen_, &now), 0);
     ASSERT_GT(now.srWindow.Left, 0) << "this console does not scroll sideways";
     EXPECT_EQ(terminalColumns(stdout), width);
+}
+
+// The host's codes for bold and colour reach the console as its own
+// colours, which hold for the text after them until a reset, and take no
+// columns: only the text moves the cursor.
+TEST_F(ConsoleScreenTest, TheHostsColoursAreTheConsolesOwn) {
+    const auto now = [this] {
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        GetConsoleScreenBufferInfo(screen_, &info);
+        return info;
+    };
+    const int background = info_.wAttributes & 0xFFF0;  // all but the foreground's four bits
+    writeText(stdout, "\n\x1b[1m\x1b[31m");
+    const CONSOLE_SCREEN_BUFFER_INFO red = now();
+    EXPECT_EQ(red.wAttributes, background | FOREGROUND_RED | FOREGROUND_INTENSITY);
+    EXPECT_EQ(red.dwCursorPosition.X, 0);
+    writeText(stdout, "x\x1b[0m");
+    const CONSOLE_SCREEN_BUFFER_INFO after = now();
+    EXPECT_EQ(after.wAttributes, info_.wAttributes);
+    EXPECT_EQ(after.dwCursorPosition.X, 1);
+    writeText(stdout, "\n");
 }
 
 }  // namespace

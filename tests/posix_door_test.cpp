@@ -120,7 +120,7 @@ TEST_F(PosixDoorTest, AFailedWriteSaysWhetherItsReaderIsGone) {
     for (const auto& [error, gone] : std::vector<std::pair<int, bool>>{{EPIPE, true}, {ENOSPC, false}, {EIO, false}}) {
         g_script.failures["write"] = {error};
         EXPECT_FALSE(writeAll(nowhere, "x")) << std::strerror(error);
-        EXPECT_EQ(readerGone(), gone) << std::strerror(error);
+        EXPECT_EQ(readerGone(stdout), gone) << std::strerror(error);
     }
     g_system.close(nowhere);
     // A write that takes nothing ends the writing rather than looping.

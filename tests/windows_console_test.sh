@@ -6,8 +6,9 @@
 # prompt and twice during /stats, then /quit; then the trace shown on the
 # console itself, Ctrl-C during a scripted /stats, and a failed read of the
 # console (its screen given as the input), and the transcript in a file
-# while the console is typed at; the suite's test of the
-# console's keys, on this console. Then, as a person
+# while the console is typed at; a coloured reply that fills a console's
+# rows to their edge; the suite's test of the console's keys, on this
+# console; a Unix reader of the output that leaves after one line. Then, as a person
 # trying another build would: --module naming a DLL in the current folder
 # while another lies beside the program, and the DLL of the other download
 # beside the program. Waits for what the screen shows, never for a fixed
@@ -52,9 +53,10 @@ wait_for() {
 last_line_is() { [ "$(screen | grep -v '^$' | tail -1)" = "$1" ]; }
 
 # Starts a program under wine on a fresh screen, with the arguments given,
-# in the work folder or the folder $in names; fed through a pipe with the
-# text of $feed when it is set, as a script would feed it. Its exit status
-# ends up on the screen once it has ended.
+# in the work folder or the folder $in names, $columns wide (120 unless
+# set); fed through a pipe with the text of $feed when it is set, as a
+# script would feed it. Its exit status ends up on the screen once it has
+# ended.
 start_session() {
   local command
   command="LANG=C.UTF-8 $(printf '%q ' "${run_in_wine[@]}" "$@")"
@@ -69,7 +71,7 @@ start_session() {
     command="$command 2>$(printf '%q' "$err")"
   fi
   tmux_ kill-session -t chat 2>/dev/null || true
-  tmux_ -f /dev/null new-session -d -s chat -x 120 -y 50 \
+  tmux_ -f /dev/null new-session -d -s chat -x "${columns:-120}" -y 50 \
     "cd $(printf '%q' "${in:-$work}") && $command; echo \"exit status \$?\"; sleep 600"
 }
 
@@ -217,6 +219,31 @@ if grep -qF "you>" "$log"; then
   fail "a prompt went into the transcript file: $(cat "$log")"
 fi
 
+# A reply in bold and colour fills each row of a console 100 columns wide to
+# its edge, as the same reply without colour does. (Wine's console counts
+# the characters of a terminal code as columns, and broke such a reply well
+# before the edge.) One-sided dice make the reply known: its first row ends
+# at the edge with "1,", and the next row goes on with " 1, 1, ".
+columns=100 start_session "$program"
+wait_for "[channel] you>"
+tmux_ send-keys -t chat -l '(100d1)'
+tmux_ send-keys -t chat Enter
+wait_for "{100D1}"
+wait_for "[channel] you>" 2
+reply="[channel] you (via Talorvex): {100D1} = [$(printf '1, %.0s' $(seq 99))1] = 100"
+# The rows as the console shows them, not joined where they wrap.
+rows="$(tmux_ capture-pane -p -t chat)"
+first="$(grep -nF -- "${reply:0:41}" <<<"$rows")" || fail "no row begins the reply"
+[ "${first#*:}" = "${reply:0:100}" ] || fail "the reply's first row is not the reply's first 100 columns"
+next="$(sed -n "$((${first%%:*} + 1))p" <<<"$rows")"
+[ "$next" = "$(sed 's/ *$//' <<<"${reply:100:100}")" ] || fail "the reply's second row does not go on where the first ended"
+# (In colour: the row as tmux keeps it holds the codes of the colours.)
+tmux_ capture-pane -p -e -t chat | grep -F -- "{100D1}" | grep -q $'\e\[[0-9;]*[1-9][0-9;]*m' ||
+  fail "the reply was not shown in colour"
+tmux_ send-keys -t chat -l '/quit'
+tmux_ send-keys -t chat Enter
+wait_for "exit status 0"
+
 # A console read that fails (the input here is the console's screen, which
 # holds no keys to read) ends the session with the system's reason, not in
 # silence as at the end of input, and not with some other error's words.
@@ -228,12 +255,25 @@ shows "talorvex-chat: cannot read the console: Invalid handle." 1 ||
 
 # The keys waiting in the console, looked at, taken and put back as the
 # reader does after a Ctrl-C, a line longer than one read of the reader, and
-# the console's screen as the chat sets it up and measures it: only a console
-# of a terminal takes the keys the test writes into it and has a screen, so
-# the suite's own run leaves these tests untried.
+# the console's screen as the chat sets it up, measures it and colours it:
+# only a console of a terminal takes the keys the test writes into it and
+# has a screen, so the suite's own run leaves these tests untried.
 start_session "$tests" --gtest_color=no --gtest_filter='ConsoleKeysTest.*:ConsoleLineTest.*:ConsoleScreenTest.*'
 wait_for "exit status"
-shows "[  PASSED  ] 4 tests." 1 || fail "the console's keys, lines or screen went other than the chat expects"
+shows "[  PASSED  ] 5 tests." 1 || fail "the console's keys, lines, screen or colours went other than the chat expects"
+
+# A reader of the Unix system beneath wine that leaves after the first line
+# (`| head -1`): the pipe is the Unix system's, whose failed write wine
+# reports otherwise than a Windows pipe's. The host ends quietly with 141 all
+# the same, as it does on Windows. (The replies that follow are more than
+# the pipe holds: the host is still writing when the reader has gone.)
+set +o pipefail
+printf '(3d6+4)\n(1d6)\n/stats (3d6) 1000\n(1000d1)\n(1000d1)\n(1000d1)\n(1000d1)\n' |
+  "${run_in_wine[@]}" "$program" 2>"$work/gone-reader.txt" | head -1 >/dev/null
+status="${PIPESTATUS[1]}"
+set -o pipefail
+[ "$status" = 141 ] || fail "a reader that left after one line ended the host with $status: $(cat "$work/gone-reader.txt")"
+[ ! -s "$work/gone-reader.txt" ] || fail "a reader that left after one line made the host say: $(cat "$work/gone-reader.txt")"
 
 # --module loads the file named, in the current folder, not the DLL beside
 # the program: the one there (a module without the plug-in's functions)
