@@ -1,5 +1,7 @@
 #include "host/injected_enter.h"
 
+#include "host/windows_calls.h"
+
 namespace talorvex::host {
 
 namespace {
@@ -56,12 +58,12 @@ bool takeInjectedEnter(WaitingKeys& keys) {
 
 std::vector<INPUT_RECORD> ConsoleKeys::peek() {
     DWORD waiting = 0;
-    if (GetNumberOfConsoleInputEvents(console_, &waiting) == 0 || waiting == 0) {
+    if (windowsCalls().GetNumberOfConsoleInputEvents(console_, &waiting) == 0 || waiting == 0) {
         return {};  // no keys waiting
     }
     std::vector<INPUT_RECORD> keys(waiting);
     DWORD peeked = 0;
-    if (PeekConsoleInputW(console_, keys.data(), waiting, &peeked) == 0) {
+    if (windowsCalls().PeekConsoleInputW(console_, keys.data(), waiting, &peeked) == 0) {
         return {};  // the keys cannot be looked at
     }
     keys.resize(peeked);
@@ -71,12 +73,12 @@ std::vector<INPUT_RECORD> ConsoleKeys::peek() {
 void ConsoleKeys::take(DWORD count) {
     std::vector<INPUT_RECORD> keys(count);
     DWORD taken = 0;
-    ReadConsoleInputW(console_, keys.data(), count, &taken);
+    windowsCalls().ReadConsoleInputW(console_, keys.data(), count, &taken);
 }
 
 void ConsoleKeys::putBack(const INPUT_RECORD* keys, DWORD count) {
     DWORD written = 0;
-    WriteConsoleInputW(console_, keys, count, &written);
+    windowsCalls().WriteConsoleInputW(console_, keys, count, &written);
 }
 
 }  // namespace talorvex::host

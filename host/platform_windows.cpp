@@ -17,16 +17,7 @@
 #include "host/console_style.h"
 #include "host/injected_enter.h"
 #include "host/platform.h"
-
-// The C runtime's own reader of the wide command line, which the startup
-// code of a wide program calls; declared here as msvcrt.dll exports it.
-extern "C" {
-struct TalorvexStartupInfo {
-    int newMode;
-};
-int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** environment, int expandWildcards,
-                   TalorvexStartupInfo* startup);
-}
+#include "host/windows_calls.h"
 
 namespace talorvex::host {
 
@@ -41,6 +32,86 @@ const TerminalKeys kTerminalKeys = {
 
 namespace {
 
+WindowsCalls g_calls = {
+    .wgetmainargs =
+        [](int* argc, wchar_t*** argv, wchar_t*** environment, int expandWildcards, TalorvexStartupInfo* startup) {
+            return __wgetmainargs(argc, argv, environment, expandWildcards, startup);
+        },
+    .GetModuleFileNameW = [](HMODULE module, wchar_t* into,
+                             DWORD size) { return ::GetModuleFileNameW(module, into, size); },
+    .wopen = [](const wchar_t* path, int flags, int mode) { return ::_wopen(path, flags, mode); },
+    .close = [](int descriptor) { return ::_close(descriptor); },
+    .read = [](int descriptor, void* into, unsigned size) { return ::_read(descriptor, into, size); },
+    .write = [](int descriptor, const void* from, unsigned size) { return ::_write(descriptor, from, size); },
+    .dup = [](int descriptor) { return ::_dup(descriptor); },
+    .dup2 = [](int source, int target) { return ::_dup2(source, target); },
+    .pipe = [](int ends[2], unsigned size, int mode) { return ::_pipe(ends, size, mode); },
+    .get_osfhandle = [](int descriptor) { return ::_get_osfhandle(descriptor); },
+    .filelengthi64 = [](int descriptor) { return static_cast<long long>(::_filelengthi64(descriptor)); },
+    .fdopen = [](int descriptor, const char* mode) { return ::_fdopen(descriptor, mode); },
+    .setmode = [](int descriptor, int mode) { return ::_setmode(descriptor, mode); },
+    .fwrite = [](const void* from, std::size_t size, std::size_t count,
+                 std::FILE* stream) { return std::fwrite(from, size, count, stream); },
+    .fflush = [](std::FILE* stream) { return std::fflush(stream); },
+    .doserrno = [] { return static_cast<unsigned long>(_doserrno); },
+    .CreateFileW =
+        [](const wchar_t* path, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security, DWORD disposition,
+           DWORD flags, HANDLE templateFile) {
+            return ::CreateFileW(path, access, share, security, disposition, flags, templateFile);
+        },
+    .GetFileInformationByHandle =
+        [](HANDLE file, BY_HANDLE_FILE_INFORMATION* info) { return ::GetFileInformationByHandle(file, info); },
+    .CloseHandle = [](HANDLE handle) { return ::CloseHandle(handle); },
+    .GetFileAttributesW = [](const wchar_t* path) { return ::GetFileAttributesW(path); },
+    .GetFullPathNameW = [](const wchar_t* path, DWORD size, wchar_t* into,
+                           wchar_t** name) { return ::GetFullPathNameW(path, size, into, name); },
+    .SetErrorMode = [](UINT mode) { return ::SetErrorMode(mode); },
+    .LoadLibraryExW = [](const wchar_t* path, HANDLE reserved,
+                         DWORD flags) { return ::LoadLibraryExW(path, reserved, flags); },
+    .GetProcAddress = [](HMODULE module, const char* name) { return ::GetProcAddress(module, name); },
+    .FreeLibrary = [](HMODULE module) { return ::FreeLibrary(module); },
+    .GetLastError = [] { return ::GetLastError(); },
+    .SetLastError = [](DWORD error) { ::SetLastError(error); },
+    .FormatMessageW =
+        [](DWORD flags, const void* source, DWORD message, DWORD language, wchar_t* into, DWORD size,
+           va_list* arguments) { return ::FormatMessageW(flags, source, message, language, into, size, arguments); },
+    .LocalFree = [](HLOCAL memory) { return ::LocalFree(memory); },
+    .GetStdHandle = [](DWORD which) { return ::GetStdHandle(which); },
+    .GetConsoleMode = [](HANDLE console, DWORD* mode) { return ::GetConsoleMode(console, mode); },
+    .SetConsoleMode = [](HANDLE console, DWORD mode) { return ::SetConsoleMode(console, mode); },
+    .WriteConsoleW = [](HANDLE console, const void* text, DWORD length, DWORD* written,
+                        void* reserved) { return ::WriteConsoleW(console, text, length, written, reserved); },
+    .ReadConsoleW =
+        [](HANDLE console, void* into, DWORD length, DWORD* read, CONSOLE_READCONSOLE_CONTROL* control) {
+            return ::ReadConsoleW(console, into, length, read, control);
+        },
+    .GetConsoleScreenBufferInfo =
+        [](HANDLE console, CONSOLE_SCREEN_BUFFER_INFO* info) { return ::GetConsoleScreenBufferInfo(console, info); },
+    .SetConsoleTextAttribute = [](HANDLE console,
+                                  WORD attributes) { return ::SetConsoleTextAttribute(console, attributes); },
+    .SetConsoleCtrlHandler = [](PHANDLER_ROUTINE handler, BOOL add) { return ::SetConsoleCtrlHandler(handler, add); },
+    .GetNumberOfConsoleInputEvents = [](HANDLE console,
+                                        DWORD* count) { return ::GetNumberOfConsoleInputEvents(console, count); },
+    .PeekConsoleInputW = [](HANDLE console, INPUT_RECORD* into, DWORD length,
+                            DWORD* read) { return ::PeekConsoleInputW(console, into, length, read); },
+    .ReadConsoleInputW = [](HANDLE console, INPUT_RECORD* into, DWORD length,
+                            DWORD* read) { return ::ReadConsoleInputW(console, into, length, read); },
+    .WriteConsoleInputW = [](HANDLE console, const INPUT_RECORD* keys, DWORD length,
+                             DWORD* written) { return ::WriteConsoleInputW(console, keys, length, written); },
+    .now = [] { return std::chrono::steady_clock::now(); },
+};
+
+// What the door calls the system through.
+const WindowsCalls& call() { return g_calls; }
+
+}  // namespace
+
+WindowsCalls& windowsCalls() { return g_calls; }
+
+std::chrono::steady_clock::time_point monotonicNow() { return call().now(); }
+
+namespace {
+
 // wchar_t is UTF-16 on Windows; the conversions work on char16_t.
 std::u16string_view asUtf16(const wchar_t* text, std::size_t length) {
     return {reinterpret_cast<const char16_t*>(text), length};
@@ -51,14 +122,14 @@ std::wstring wide(std::string_view text) {
     return std::wstring(converted.begin(), converted.end());
 }
 
-HANDLE handleOf(int descriptor) { return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)); }
+HANDLE handleOf(int descriptor) { return reinterpret_cast<HANDLE>(call().get_osfhandle(descriptor)); }
 
 // A console opened for writing only (`--trace CON`) has no mode to ask for:
 // it answers a write of nothing instead, which nothing else does.
 bool isConsole(HANDLE handle) {
     DWORD mode = 0;  // asked only whether the handle has one
     DWORD nothing = 0;
-    return GetConsoleMode(handle, &mode) != 0 || WriteConsoleW(handle, L"", 0, &nothing, nullptr) != 0;
+    return call().GetConsoleMode(handle, &mode) != 0 || call().WriteConsoleW(handle, L"", 0, &nothing, nullptr) != 0;
 }
 
 // The console takes characters; long text goes in pieces it accepts at once.
@@ -73,7 +144,7 @@ bool writeConsole(HANDLE console, std::string_view text) {
             --length;
         }
         DWORD wrote = 0;
-        if (WriteConsoleW(console, characters.data() + done, static_cast<DWORD>(length), &wrote, nullptr) == 0 ||
+        if (call().WriteConsoleW(console, characters.data() + done, static_cast<DWORD>(length), &wrote, nullptr) == 0 ||
             wrote == 0) {
             return false;
         }
@@ -89,7 +160,7 @@ ConsoleStyle& consoleStyle(HANDLE console) {
     static ConsoleStyle style = [console] {
         CONSOLE_SCREEN_BUFFER_INFO info{};
         constexpr WORD kUsual = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;  // grey on black
-        return ConsoleStyle(GetConsoleScreenBufferInfo(console, &info) != 0 ? info.wAttributes : kUsual);
+        return ConsoleStyle(call().GetConsoleScreenBufferInfo(console, &info) != 0 ? info.wAttributes : kUsual);
     }();
     return style;
 }
@@ -103,14 +174,14 @@ bool writeConsoleStyled(HANDLE console, std::string_view text) {
     }
     ConsoleStyle& style = consoleStyle(console);
     for (const ConsoleRun& run : style.runs(text)) {
-        SetConsoleTextAttribute(console, run.attributes);
+        call().SetConsoleTextAttribute(console, run.attributes);
         if (!writeConsole(console, run.text)) {
             return false;
         }
     }
     // What the console shows next, typed text included, is as the codes
     // last asked.
-    SetConsoleTextAttribute(console, style.current());
+    call().SetConsoleTextAttribute(console, style.current());
     return true;
 }
 
@@ -122,7 +193,7 @@ std::vector<std::string> programArguments(int, char**) {
     wchar_t** environment = nullptr;
     TalorvexStartupInfo startup{0};
     std::vector<std::string> result;
-    if (__wgetmainargs(&count, &arguments, &environment, 0, &startup) != 0 || arguments == nullptr) {
+    if (call().wgetmainargs(&count, &arguments, &environment, 0, &startup) != 0 || arguments == nullptr) {
         return result;
     }
     for (int i = 1; i < count; ++i) {
@@ -135,7 +206,7 @@ std::string programFolder() {
     // Paths may be longer than MAX_PATH; the buffer grows until it holds one.
     for (DWORD size = MAX_PATH;; size *= 2) {
         std::wstring path(size, L'\0');
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), size);
+        const DWORD length = call().GetModuleFileNameW(nullptr, path.data(), size);
         if (length == 0) {
             return "";  // the system cannot name the program
         }
@@ -152,7 +223,7 @@ std::string programFolder() {
 // --- Files, descriptors and streams ----------------------------------------
 
 int openForWriting(const std::string& path) {
-    return _wopen(wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+    return call().wopen(wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 
 namespace {
@@ -165,13 +236,14 @@ bool sameIdentity(const BY_HANDLE_FILE_INFORMATION& one, const BY_HANDLE_FILE_IN
 
 // False when there is no such file (yet): not the same as any.
 bool identify(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-    const HANDLE file = CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file =
+        call().CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
-    const bool known = GetFileInformationByHandle(file, &info) != 0;
-    CloseHandle(file);
+    const bool known = call().GetFileInformationByHandle(file, &info) != 0;
+    call().CloseHandle(file);
     return known;
 }
 
@@ -187,20 +259,20 @@ bool sameFile(const std::string& first, const std::string& second) {
 bool namesFileOf(const std::string& path, int descriptor) {
     BY_HANDLE_FILE_INFORMATION named{};
     BY_HANDLE_FILE_INFORMATION open{};
-    return identify(path, named) && GetFileInformationByHandle(handleOf(descriptor), &open) != 0 &&
+    return identify(path, named) && call().GetFileInformationByHandle(handleOf(descriptor), &open) != 0 &&
            sameIdentity(named, open);
 }
 
-int duplicateDescriptor(int descriptor) { return _dup(descriptor); }
+int duplicateDescriptor(int descriptor) { return call().dup(descriptor); }
 
-bool duplicateOnto(int source, int target) { return _dup2(source, target) == 0; }
+bool duplicateOnto(int source, int target) { return call().dup2(source, target) == 0; }
 
-void closeDescriptor(int descriptor) { _close(descriptor); }
+void closeDescriptor(int descriptor) { call().close(descriptor); }
 
-bool makePipe(int ends[2]) { return _pipe(ends, 65536, _O_BINARY) == 0; }
+bool makePipe(int ends[2]) { return call().pipe(ends, 65536, _O_BINARY) == 0; }
 
 long readDescriptor(int descriptor, char* into, std::size_t size) {
-    return _read(descriptor, into, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+    return call().read(descriptor, into, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
 }
 
 bool writeAll(int descriptor, std::string_view text) {
@@ -208,8 +280,8 @@ bool writeAll(int descriptor, std::string_view text) {
         return writeConsole(handle, text);
     }
     for (std::size_t done = 0; done < text.size();) {
-        const int wrote = _write(descriptor, text.data() + done,
-                                 static_cast<unsigned>(std::min<std::size_t>(text.size() - done, 1u << 30)));
+        const int wrote = call().write(descriptor, text.data() + done,
+                                       static_cast<unsigned>(std::min<std::size_t>(text.size() - done, 1u << 30)));
         if (wrote <= 0) {
             return false;
         }
@@ -219,7 +291,7 @@ bool writeAll(int descriptor, std::string_view text) {
 }
 
 std::FILE* openStream(int descriptor) {
-    std::FILE* stream = _fdopen(descriptor, "w");
+    std::FILE* stream = call().fdopen(descriptor, "w");
     if (stream != nullptr) {
         std::setvbuf(stream, nullptr, _IOLBF, BUFSIZ);
     }
@@ -246,7 +318,7 @@ void writeText(std::FILE* stream, std::string_view text) {
         // What the stream holds goes first, so the text keeps its place.
         // A console that takes no more is closing, and the system ends the
         // program with it.
-        std::fflush(stream);
+        call().fflush(stream);
         writeConsoleStyled(handle, text);
         return;
     }
@@ -254,15 +326,24 @@ void writeText(std::FILE* stream, std::string_view text) {
     // other, and writes it out in whatever call fills or flushes it; the
     // reason a write failed lasts only until the runtime's next failure. So
     // the text goes out now, whole, and a failure is judged where it happens.
-    const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-    const bool flushed = std::fflush(stream) == 0;
-    if ((!written || !flushed) && meansReaderGone(_doserrno) &&
-        std::find(g_readerGone.begin(), g_readerGone.end(), stream) == g_readerGone.end()) {
+    const bool written = call().fwrite(text.data(), 1, text.size(), stream) == text.size();
+    const bool flushed = call().fflush(stream) == 0;
+    if (written && flushed) {
+        return;
+    }
+    // The latest failure on the stream decides: a stream closed and another
+    // opened in its place may fail for another reason.
+    const auto marked = std::find(g_readerGone.begin(), g_readerGone.end(), stream);
+    if (!meansReaderGone(call().doserrno())) {
+        if (marked != g_readerGone.end()) {
+            g_readerGone.erase(marked);
+        }
+    } else if (marked == g_readerGone.end()) {
         g_readerGone.push_back(stream);
     }
 }
 
-void useBinaryMode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
+void useBinaryMode(std::FILE* stream) { call().setmode(_fileno(stream), _O_BINARY); }
 
 // --- Loading the module ----------------------------------------------------
 
@@ -272,24 +353,33 @@ ModuleTarget thisProgram() {
 
 std::optional<FileStart> readFileStart(const std::string& path, std::size_t size) {
     // A folder cannot be opened as a file here, as it can on POSIX.
-    if (const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    if (const DWORD attributes = call().GetFileAttributesW(wide(path).c_str());
         attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return FileStart{"", 0, true};
     }
-    const int descriptor = _wopen(wide(path).c_str(), _O_RDONLY | _O_BINARY);
+    const int descriptor = call().wopen(wide(path).c_str(), _O_RDONLY | _O_BINARY, 0);
     if (descriptor < 0) {
         return std::nullopt;
     }
-    FileStart start{std::string(size, '\0'), 0};
-    std::size_t got = 0;
-    for (int count;
-         got < size && (count = _read(descriptor, start.bytes.data() + got, static_cast<unsigned>(size - got))) > 0;) {
-        got += static_cast<std::size_t>(count);
+    // A file that cannot be read or measured whole tells nothing for sure:
+    // the loader then has the last word, and says why.
+    std::optional<FileStart> start;
+    if (const long long length = call().filelengthi64(descriptor); length >= 0) {
+        start = FileStart{std::string(size, '\0'), static_cast<std::uint64_t>(length)};
     }
-    const long long length = _filelengthi64(descriptor);
-    start.size = length >= 0 ? static_cast<std::uint64_t>(length) : got;
-    _close(descriptor);
-    start.bytes.resize(got);
+    std::size_t got = 0;
+    for (int count = 0; start && got < size; got += static_cast<std::size_t>(count)) {
+        count = call().read(descriptor, start->bytes.data() + got, static_cast<unsigned>(size - got));
+        if (count < 0) {
+            start.reset();
+        } else if (count == 0) {
+            break;
+        }
+    }
+    call().close(descriptor);
+    if (start) {
+        start->bytes.resize(got);
+    }
     return start;
 }
 
@@ -298,8 +388,8 @@ void* openLibrary(const std::string& path) {
     // own folder first: a full path loads that file and no other.
     const std::wstring given = wide(path);
     std::wstring full(MAX_PATH, L'\0');
-    for (DWORD length; (length = GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(),
-                                                  nullptr)) >= full.size();) {
+    for (DWORD length; (length = call().GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(),
+                                                         nullptr)) >= full.size();) {
         full.resize(length);
     }
     full.resize(std::wcslen(full.c_str()));
@@ -308,21 +398,21 @@ void* openLibrary(const std::string& path) {
     }
     // No dialog box of the system's for a module that will not load: the
     // program says why itself.
-    const UINT before = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    void* library = LoadLibraryExW(full.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    const DWORD error = GetLastError();
-    SetErrorMode(before);
-    SetLastError(error);
+    const UINT before = call().SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    void* library = call().LoadLibraryExW(full.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    const DWORD error = call().GetLastError();
+    call().SetErrorMode(before);
+    call().SetLastError(error);
     return library;
 }
 
 void* findSymbol(void* library, const char* name) {
     // The exports are plain C functions; their addresses are converted back
     // to their own types by the caller.
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+    return reinterpret_cast<void*>(call().GetProcAddress(static_cast<HMODULE>(library), name));
 }
 
-void closeLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
+void closeLibrary(void* library) { call().FreeLibrary(static_cast<HMODULE>(library)); }
 
 namespace {
 
@@ -330,11 +420,11 @@ namespace {
 // them with.
 std::string systemMessage(DWORD code) {
     wchar_t* text = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const DWORD length = call().FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+        reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::string reason = length > 0 ? utf8FromUtf16(asUtf16(text, length)) : "error " + std::to_string(code);
-    LocalFree(text);
+    call().LocalFree(text);
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) {
         reason.pop_back();
     }
@@ -343,7 +433,7 @@ std::string systemMessage(DWORD code) {
 
 }  // namespace
 
-std::string lastLibraryError() { return systemMessage(GetLastError()); }
+std::string lastLibraryError() { return systemMessage(call().GetLastError()); }
 
 // --- The terminal -----------------------------------------------------------
 
@@ -357,13 +447,13 @@ std::FILE* openOwnTerminal() { return nullptr; }
 bool enableTerminalCodes(std::FILE* stream) {
     DWORD mode = 0;  // the mode the codes are added to
     const HANDLE console = handleOf(_fileno(stream));
-    return GetConsoleMode(console, &mode) != 0 &&
-           SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    return call().GetConsoleMode(console, &mode) != 0 &&
+           call().SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
 int terminalColumns(std::FILE* stream) {
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (GetConsoleScreenBufferInfo(handleOf(_fileno(stream)), &info) == 0) {
+    if (call().GetConsoleScreenBufferInfo(handleOf(_fileno(stream)), &info) == 0) {
         return 0;
     }
     return info.srWindow.Right - info.srWindow.Left + 1;
@@ -389,7 +479,7 @@ void waitUntilPipeRead(std::FILE*) {}
 
 // --- Lines typed on the console, and Ctrl-C ------------------------------------
 
-bool consoleEditsLines() { return isConsole(GetStdHandle(STD_INPUT_HANDLE)); }
+bool consoleEditsLines() { return isConsole(call().GetStdHandle(STD_INPUT_HANDLE)); }
 
 namespace {
 
@@ -397,7 +487,8 @@ namespace {
 void injectEnter() {
     const auto keys = injectedEnterKeys();
     DWORD injected = 0;
-    WriteConsoleInputW(GetStdHandle(STD_INPUT_HANDLE), keys.data(), static_cast<DWORD>(keys.size()), &injected);
+    call().WriteConsoleInputW(call().GetStdHandle(STD_INPUT_HANDLE), keys.data(), static_cast<DWORD>(keys.size()),
+                              &injected);
 }
 
 ConsoleInterrupts g_interrupts{injectEnter};
@@ -410,7 +501,7 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
 }
 
 ConsoleRead readConsoleLine(std::string& line) {
-    const HANDLE console = GetStdHandle(STD_INPUT_HANDLE);
+    const HANDLE console = call().GetStdHandle(STD_INPUT_HANDLE);
     std::wstring typed;
     wchar_t piece[4096];
     g_interrupts.beginRead();
@@ -419,8 +510,8 @@ ConsoleRead readConsoleLine(std::string& line) {
     DWORD failure = ERROR_SUCCESS;
     for (;;) {
         DWORD count = 0;
-        if (ReadConsoleW(console, piece, static_cast<DWORD>(std::size(piece)), &count, nullptr) == 0) {
-            failure = GetLastError();
+        if (call().ReadConsoleW(console, piece, static_cast<DWORD>(std::size(piece)), &count, nullptr) == 0) {
+            failure = call().GetLastError();
             break;  // the read failed
         }
         typed.append(piece, count);
@@ -445,7 +536,7 @@ ConsoleRead readConsoleLine(std::string& line) {
 
 void catchInterrupts(bool keyboard, bool) {
     g_interrupts.setKeyboard(keyboard);
-    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+    call().SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
 
 void beginStoppableWork() { g_interrupts.beginWork(); }
@@ -458,7 +549,5 @@ void endStoppableWork() { g_interrupts.endWork(); }
 void stopForCtrlZ() {}
 
 void keepSignalsFromThisThread() {}
-
-std::chrono::steady_clock::time_point monotonicNow() { return std::chrono::steady_clock::now(); }
 
 }  // namespace talorvex::host
