@@ -11,7 +11,7 @@ judged anew.
 """
 import collections
 
-LIST = "tests/equivalent_mutants.txt"
+LIST = "mutation/equivalents.txt"
 
 
 def load(path):
