@@ -155,7 +155,7 @@ void waitUntilPipeRead(std::FILE* stream) {
     struct stat status {};
     const int descriptor = fileno(stream);
     if (fstat(descriptor, &status) != 0 || !S_ISFIFO(status.st_mode)) {
-        return;  // only a pipe has a reader to wait for
+        return;
     }
     // A pipe's unread bytes are counted on either end.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);

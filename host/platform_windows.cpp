@@ -78,7 +78,7 @@ bool writeConsole(HANDLE console, std::string_view text) {
         }
         done += wrote;
     }
-    return true;  // every character taken
+    return true;
 }
 
 }  // namespace
@@ -279,7 +279,7 @@ bool isTerminalDescriptor(int descriptor) { return isConsole(handleOf(descriptor
 std::FILE* openOwnTerminal() { return nullptr; }
 
 bool enableTerminalCodes(std::FILE* stream) {
-    DWORD mode = 0;  // the mode the codes are added to
+    DWORD mode = 0;
     const HANDLE console = handleOf(_fileno(stream));
     return GetConsoleMode(console, &mode) != 0 &&
            SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
@@ -342,7 +342,7 @@ ConsoleRead readConsoleLine(std::string& line) {
         DWORD count = 0;
         if (ReadConsoleW(console, piece, static_cast<DWORD>(std::size(piece)), &count, nullptr) == 0) {
             failure = GetLastError();
-            break;  // the read failed
+            break;
         }
         typed.append(piece, count);
         if (count < std::size(piece) || typed.ends_with(L'\n')) {
