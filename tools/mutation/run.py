@@ -30,7 +30,7 @@ import equivalents  # noqa: E402
 import identity  # noqa: E402
 import journal  # noqa: E402
 import schema  # noqa: E402
-from suites import Build, copy_tree, log, names_a_test, sh  # noqa: E402
+from suites import Build, Unavailable, copy_tree, log, names_a_test, sh  # noqa: E402
 
 FOLDERS = ["random", "dice", "plugin", "host", "stats", "chat", "cmake"]
 # The builds that judge a mutant first, in the order they are asked whether
@@ -135,17 +135,24 @@ def windows_headers():
 
 def readings(builds, scratch):
     """(build, flags) for generate.generate: each build's own flags for the
-    files it compiles. The Windows build is not configured to be read: a
-    file is read as it would compile it with the flags of its target."""
+    files it compiles. The Windows build is not configured to be read (its
+    configuration starts wine, which a busy machine can make time out): a
+    file is read with the flags of its target unless only the release build
+    compiles it."""
     native = builds["native"]
 
     def of(build):
         db = generate.read_compile_db(builds[build].compile_db())
         return lambda rel: db.get(os.path.realpath(os.path.join(scratch, rel)))
 
+    native_flags, release_flags = of("native"), of("release-linux")
     windows_flags = ["-std=c++20", "-I" + scratch, "-I" + os.path.join(native.dir, "generated"),
                      "--target=x86_64-w64-mingw32", "-D_WIN32_WINNT=0x0A00"] + windows_headers()
-    return [(name, of(name)) for name in HOMES[:-1]] + [("windows64", lambda rel: windows_flags)]
+
+    def windows(rel):
+        release_only = release_flags(rel) is not None and native_flags(rel) is None
+        return None if release_only else windows_flags
+    return [(name, of(name)) for name in HOMES[:-1]] + [("windows64", windows)]
 
 
 def generated_items(a, root, scratch, builds):
@@ -405,12 +412,24 @@ def verdict_on(b, run, item):
     return killer
 
 
+def ready(b, why):
+    """Whether b is configured and timed; when it cannot be, says so: what
+    it was to judge stays as it stands."""
+    try:
+        b.configure()
+        if not b.timed:
+            b.baseline()
+        return True
+    except Unavailable as e:
+        log("!!! %s not tried on the %s suite: %s" % (why, b.name, e))
+        return False
+
+
 def try_again(b, run, candidates):
     """Survivors of their first suite tried on b (the Windows suite, or the
     sanitizers'); each that b catches counts as killed."""
-    if not b.timed:
-        b.configure()
-        b.baseline()
+    if not ready(b, "%d survivors" % len(candidates)):
+        return
     t0 = time.time()
     for item in candidates:
         killer = verdict_on(b, run, item)
@@ -435,10 +454,11 @@ def judge_elsewhere(builds, run, items):
         on_b = [i for i in items if name in i.entry.judge_on and not getattr(i, "killer", None)]
         if not on_b:
             continue
-        b.configure()
+        if not ready(b, "%d mutants whose entries name it" % len(on_b)):
+            for item in on_b:
+                item.killer = "no verdict: the %s suite cannot run" % name
+            continue
         compiled = b.compiled_files()
-        if not b.timed:
-            b.baseline()
         t0 = time.time()
         for item in on_b:
             if item.m.path not in compiled and not item.m.path.endswith(".h"):
@@ -453,8 +473,15 @@ def judge_elsewhere(builds, run, items):
         run.timed("%s, for the entries that name it" % name, len(on_b), t0)
     for item in items:
         killer = getattr(item, "killer", None)
-        run.score[item.folder]["killed" if killer else "equivalent"] += 1
-        if killer:
+        if not killer:
+            run.score[item.folder]["equivalent"] += 1
+        elif killer.startswith("no verdict"):
+            # Not judged where its entry says it could show: a survivor
+            # until it is.
+            run.score[item.folder]["SURVIVED"] += 1
+            run.survivors.append(item)
+        else:
+            run.score[item.folder]["killed"] += 1
             run.wrong_entries.append(item)
             log("!!! LISTED AS EQUIVALENT, but told apart (%s): %s\n%s" % (killer, item.title(), item.lines()))
 
@@ -469,10 +496,10 @@ def try_where_it_may_show(builds, run):
     if differ:
         try_again(builds["no-libedit"], run, differ)
     both = [i for i in run.survivors if i.home == "native" and not i.m.path.endswith(".h")]
-    if both:
+    if both and ready(builds["windows64"], "%d survivors" % len(both)):
         both = [i for i in both if i.m.path in builds["windows64"].compiled_files()]
-    if both:
-        try_again(builds["windows64"], run, both)
+        if both:
+            try_again(builds["windows64"], run, both)
 
 
 def run_plan(plan, builds, scratch, started):
@@ -533,6 +560,8 @@ def main():
         if a.list:
             return list_plan(plan)
         return run_plan(plan, builds, scratch, started)
+    except Unavailable as e:
+        sys.exit(str(e))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 

@@ -21,7 +21,6 @@ import re
 import resource
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 
@@ -42,6 +41,11 @@ NATIVE_FLAGS = ["-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DCMAKE_CXX_FLAGS_RELWITHD
                 "-fsanitize-undefined-trap-on-error"]
 # Builds configured by hand rather than from a preset, and what they add.
 OWN_CONFIGURATIONS = {"native": [], "no-libedit": ["-DTALORVEX_LIBEDIT_INCLUDE="]}
+
+
+class Unavailable(Exception):
+    """A build of the scratch copy that cannot be configured, built or run
+    unmutated: the reason."""
 
 
 def log(*args):
@@ -156,7 +160,7 @@ class Build:
                     "-DCMAKE_COMPILE_WARNING_AS_ERROR=OFF"]
         r = sh(args, cwd=self.scratch)
         if r.returncode != 0:
-            sys.exit("cannot configure the %s build of the scratch copy:\n%s" % (self.name, r.stdout[-3000:]))
+            raise Unavailable("cannot configure the %s build of the scratch copy:\n%s" % (self.name, r.stdout[-3000:]))
         self.configured = True
 
     def compile_db(self):
@@ -180,7 +184,7 @@ class Build:
     def baseline(self):
         log("=== building the %s scratch build and timing its suite" % self.name)
         if not self.build():
-            sys.exit("the unmutated %s build fails" % self.name)
+            raise Unavailable("the unmutated %s build fails" % self.name)
         start = time.time()
         ok, failed = self.run_suite(None, timeout=1800)
         took = time.time() - start
@@ -189,7 +193,7 @@ class Build:
             log("    the unmutated %s suite failed once (%s); trying it again" % (self.name, failed))
             ok, failed = self.run_suite(None, timeout=1800)
         if not ok:
-            sys.exit("the unmutated %s suite fails (%s): fix that first" % (self.name, failed))
+            raise Unavailable("the unmutated %s suite fails (%s): fix that first" % (self.name, failed))
         self.timeout = max(TIMEOUT_FLOOR, int(3 * took) + 30)
         self.timed = True
         log("    the %s suite takes %.0f s unmutated" % (self.name, took))
