@@ -36,7 +36,7 @@ void VisibleTrace::show(int pipeOut, int terminal) {
     }
     host::writeAll(terminal, stream.finish());
     host::closeDescriptor(pipeOut);
-    host::closeDescriptor(terminal);  // the trace shown to its end
+    host::closeDescriptor(terminal);
 }
 
 void VisibleTrace::catchUpWithin(std::chrono::milliseconds patience) {
@@ -54,13 +54,13 @@ std::unique_ptr<VisibleTrace> VisibleTrace::start(int terminal, const std::strin
     int ends[2];
     if (!host::makePipe(ends)) {
         error = "cannot show the trace on " + name + ": " + std::strerror(errno);
-        host::closeDescriptor(terminal);  // no pipe to show the trace through
+        host::closeDescriptor(terminal);
         return nullptr;
     }
     auto redirect = host::StdoutRedirect::toDescriptor(ends[1], name, error);
     if (!redirect) {
         host::closeDescriptor(ends[0]);
-        host::closeDescriptor(terminal);  // no trace to show
+        host::closeDescriptor(terminal);
         return nullptr;
     }
     return std::unique_ptr<VisibleTrace>(new VisibleTrace(std::move(redirect), ends[0], terminal));

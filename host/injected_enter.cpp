@@ -59,12 +59,12 @@ bool takeInjectedEnter(WaitingKeys& keys) {
 std::vector<INPUT_RECORD> ConsoleKeys::peek() {
     DWORD waiting = 0;
     if (windowsCalls().GetNumberOfConsoleInputEvents(console_, &waiting) == 0 || waiting == 0) {
-        return {};  // no keys waiting
+        return {};
     }
     std::vector<INPUT_RECORD> keys(waiting);
     DWORD peeked = 0;
     if (windowsCalls().PeekConsoleInputW(console_, keys.data(), waiting, &peeked) == 0) {
-        return {};  // the keys cannot be looked at
+        return {};
     }
     keys.resize(peeked);
     return keys;

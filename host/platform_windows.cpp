@@ -150,7 +150,7 @@ bool writeConsole(HANDLE console, std::string_view text) {
         }
         done += wrote;
     }
-    return true;  // every character taken
+    return true;
 }
 
 // The style of the chat's console, begun with the attributes the console
@@ -445,7 +445,7 @@ bool isTerminalDescriptor(int descriptor) { return isConsole(handleOf(descriptor
 std::FILE* openOwnTerminal() { return nullptr; }
 
 bool enableTerminalCodes(std::FILE* stream) {
-    DWORD mode = 0;  // the mode the codes are added to
+    DWORD mode = 0;
     const HANDLE console = handleOf(_fileno(stream));
     return call().GetConsoleMode(console, &mode) != 0 &&
            call().SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
@@ -512,7 +512,7 @@ ConsoleRead readConsoleLine(std::string& line) {
         DWORD count = 0;
         if (call().ReadConsoleW(console, piece, static_cast<DWORD>(std::size(piece)), &count, nullptr) == 0) {
             failure = call().GetLastError();
-            break;  // the read failed
+            break;
         }
         typed.append(piece, count);
         if (count < std::size(piece) || typed.ends_with(L'\n')) {

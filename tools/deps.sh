@@ -14,10 +14,11 @@ TALORVEX_RELEASE_PACKAGES=(cmake ninja-build g++-mingw-w64-i686 g++-mingw-w64-x8
 # ... and the Linux download: the line editor linked in (libedit's static
 # library needs terminfo's and libbsd's), and readelf to read glibc versions.
 TALORVEX_LINUX_RELEASE_PACKAGES=(g++ libedit-dev libncurses-dev libbsd-dev libmd-dev binutils)
-# Generated mutants: the code read by clang's own parser, and the release
-# and 64-bit Windows builds for the files only they compile.
+# Generated mutants: the code read by clang's own parser, and the release,
+# 32-bit Linux and 64-bit Windows builds for the files and lines only they
+# compile.
 TALORVEX_MUTANT_PACKAGES=("${TALORVEX_RELEASE_PACKAGES[@]}" "${TALORVEX_LINUX_RELEASE_PACKAGES[@]}"
-  "python3-clang-$talorvex_clang_version" "libclang1-$talorvex_clang_version" wine wine64 tmux)
+  "python3-clang-$talorvex_clang_version" "libclang1-$talorvex_clang_version" g++-multilib qemu-user wine wine64 tmux)
 # Everything the whole test run needs: the native build, the 32-bit build
 # under emulation, both Windows cross builds and the clang fuzz build.
 # The Windows builds' programs run under wine: 64-bit wine, and the 32-bit

@@ -4,43 +4,77 @@ stands and as the mutant has it (whitespace runs count as one space):
     === FILE: why no input can tell them apart
     - the line as it stands
     + the line with the mutant in
+Where the line stands more than once in its file, the heading names its
+place (identity.py says how a place is written):
+    === FILE in FUNCTION: why ...
+    === FILE in FUNCTION #2: why ...
+An entry whose reason holds for the native build but not for every build
+names the suites where the mutant could show; the run judges it there
+(and only there) instead of leaving it out:
+    === FILE [judge on: x86-32, no-libedit]: why ...
+    === FILE in FUNCTION [judge on: windows64]: why ...
 A mutant is known equivalent when its file and both lines match an entry
-and its line stands once in the file (the same text elsewhere may do
-another job); once its line changes, the mutant is generated again and
-judged anew.
+and the entry's place picks out its line; once its line changes, the mutant
+is generated again and judged anew.
 """
 import collections
+import re
 
-LIST = "tests/equivalent_mutants.txt"
+import identity
+
+LIST = "mutation/equivalents.txt"
+# The suites an entry may name: the builds the run knows.
+SUITES = ("native", "no-libedit", "x86-32", "release-linux", "windows64", "sanitize")
+_HEADING = re.compile(r"^=== (\S+?)(?: in (.+?))?(?: \[judge on: ([^\]]*)\])?(?:: (.*))?$")
+
+Entry = collections.namedtuple("Entry", "place judge_on reason line")
+
+
+class Equivalents:
+    def __init__(self):
+        self.entries = collections.defaultdict(list)  # (file, before, after) -> [Entry]
+
+    def match(self, path, place, before, after):
+        """The entry that holds for this mutant, or None."""
+        for entry in self.entries.get((path, before, after), []):
+            if identity.holds(entry.place, place):
+                return entry
+        return None
+
+    def __len__(self):
+        return sum(len(e) for e in self.entries.values())
+
+
+def _heading(text, number):
+    m = _HEADING.match(text)
+    if not m:
+        raise ValueError("line %d: a heading is === FILE[ in PLACE][ [judge on: SUITES]]: REASON" % number)
+    path, place, suites, reason = m.groups()
+    judge_on = tuple(s.strip() for s in suites.split(",") if s.strip()) if suites is not None else ()
+    unknown = [s for s in judge_on if s not in SUITES]
+    if unknown or (suites is not None and not judge_on):
+        raise ValueError("line %d: judge on names %s; the suites are %s"
+                         % (number, ", ".join(unknown) or "nothing", ", ".join(SUITES)))
+    return path, place, judge_on, reason or ""
 
 
 def load(path):
-    known = set()
+    """The entries of the list at path (none when there is no such file);
+    ValueError, naming the line, for a heading that cannot be read."""
+    known = Equivalents()
     heading = before = None
     try:
         with open(path, encoding="utf-8") as f:
-            for line in f:
+            for number, line in enumerate(f, 1):
                 line = line.rstrip("\n")
                 if line.startswith("=== "):
-                    heading = line[4:].split(": ", 1)[0]
+                    heading, before = _heading(line, number), None
                 elif line.startswith("- "):
                     before = " ".join(line[2:].split())
                 elif line.startswith("+ ") and heading and before is not None:
-                    known.add((heading, before, " ".join(line[2:].split())))
+                    file, place, judge_on, reason = heading
+                    known.entries[(file, before, " ".join(line[2:].split()))].append(
+                        Entry(place, judge_on, reason, number))
     except FileNotFoundError:
         pass
     return known
-
-
-def lines_once(source):
-    """For a function giving a file's bytes: a function giving the set of
-    that file's lines (whitespace runs as one space) that stand once in it."""
-    cache = {}
-
-    def once(path):
-        if path not in cache:
-            counts = collections.Counter(" ".join(line.split()) for line in source(path).decode().splitlines())
-            cache[path] = {line for line, n in counts.items() if n == 1}
-        return cache[path]
-
-    return once

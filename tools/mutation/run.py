@@ -1,26 +1,25 @@
 """Runs generated mutants: each is put into a scratch copy of the sources on
 its own, the copy is rebuilt incrementally (only what the changed file
-reaches), and the suite of the build that compiles the file runs with
-fail-fast:
-  native         the fast native suite, for every file the native build has
-  release-linux  the release build's tests, for release-only files
-  windows64      the 64-bit Windows suite under wine, console test included,
-                 for Windows-only files
-The tests that caught an earlier mutant of the same file run first, alone;
-only when they pass does the whole suite run.
+reaches), and the suite of the first build whose reading of the file holds
+the mutant runs with fail-fast (suites.py lists the builds): the native one
+for what it compiles, then the build without libedit, the release build,
+the 32-bit Linux build and the 64-bit Windows build for the files or lines
+only they compile. The tests that caught an earlier mutant of the same file
+run first, alone; only when they pass does the whole suite run. A native
+survivor is tried again on the Windows suite where that build compiles its
+file, and then on the sanitizers' suite. A mutant listed as equivalent is
+left out, unless its entry names suites where it could show: it is judged
+there, and only there.
 """
 import argparse
 import collections
 import concurrent.futures
-import itertools
-import json
+import glob
 import os
 import random
 import re
-import resource
 import shutil
 import signal
-import subprocess
 import sys
 import tempfile
 import time
@@ -28,230 +27,63 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import generate  # noqa: E402
 import equivalents  # noqa: E402
+import identity  # noqa: E402
 import journal  # noqa: E402
 import schema  # noqa: E402
+from suites import Build, Unavailable, copy_tree, log, names_a_test, sh  # noqa: E402
 
-FOLDERS = ["random", "dice", "plugin", "host", "stats", "chat", "cmake"]
-# A suite is stopped as a hang at three times its unmutated time and half a
-# minute more, and never sooner than this: a hanging mutant costs this long.
-TIMEOUT_FLOOR = 60
-# The native suite and what it starts need far less; a mutant that
-# allocates without end stops here instead of taking the machine's memory.
-NATIVE_MEMORY = 4 << 30
-
-
-def log(*args):
-    print(*args, flush=True)
+FOLDERS = ["random", "dice", "plugin", "host", "stats", "chat", "release"]
+# The builds that judge a mutant first, in the order they are asked whether
+# they compile its line; then the builds that judge it again.
+HOMES = ["native", "no-libedit", "release-linux", "x86-32", "windows64"]
+RETRIES = ["sanitize"]
 
 
-def sh(cmd, **kw):
-    return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, **kw)
+class Item:
+    """A mutant with its line before and after, its place, and the build
+    that judges it first."""
+
+    def __init__(self, m, before, after, place, home, read_by):
+        self.m, self.before, self.after, self.place, self.home = m, before, after, place, home
+        self.read_by = read_by  # the builds that read its file, where they may read it differently
+        self.entry = None  # the equivalents entry that holds for it
+
+    @property
+    def folder(self):
+        return self.m.path.split("/")[0]
+
+    def title(self):
+        """FILE:LINE KIND, the place where the line stands more than once,
+        and the build that judges it when it is not the native one."""
+        text = "%s:%d %s" % (self.m.path, self.m.line, self.m.kind)
+        if self.place.needed():
+            text += " in " + self.place.needed()
+        return text + ("" if self.home == "native" else " (on %s)" % self.home)
+
+    def lines(self):
+        return "- %s\n+ %s" % (self.before, self.after)
 
 
-_suites = itertools.count()
-
-
-def stop_marked(mark):
-    """Stops every process whose environment holds the suite's mark, but
-    wine's server, which its programs share and which ends by itself."""
-    wanted = ("TALORVEX_MUTANT_SUITE=" + mark).encode()
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open("/proc/%s/environ" % pid, "rb") as f:
-                if wanted not in f.read().split(b"\0"):
-                    continue
-            with open("/proc/%s/comm" % pid) as f:
-                if f.read().startswith("wineserver"):
-                    continue
-            os.kill(int(pid), signal.SIGKILL)
-        except (OSError, ValueError):
-            pass  # gone already, or not ours to read
-
-
-def contained(cmd, timeout, memory=None, **kw):
-    """Runs a suite in a process group of its own, optionally under a limit
-    of address space: a mutant that hangs or grows without end is stopped,
-    and with it whatever it started (a terminal host a test left running).
-    The suite's output goes to a file, so that what it leaves running cannot
-    hold the run open."""
-    def limit():
-        if memory:
-            resource.setrlimit(resource.RLIMIT_AS, (memory, memory))
-    # A test that gives the host a terminal starts it in a session of its
-    # own, out of the group's reach: everything the suite starts carries a
-    # mark in its environment, and whatever still carries it afterwards is
-    # stopped too.
-    mark = "%d-%d" % (os.getpid(), next(_suites))
-    kw["env"] = dict(kw.get("env") or os.environ, TALORVEX_MUTANT_SUITE=mark)
-    # A mutant may have a test print any bytes: they are read back as text
-    # whatever they hold.
-    with tempfile.TemporaryFile("w+", encoding="utf-8", errors="replace") as output:
-        p = subprocess.Popen(cmd, stdout=output, stderr=subprocess.STDOUT, text=True, start_new_session=True,
-                             preexec_fn=limit, **kw)
-        try:
-            p.wait(timeout=timeout)
-        finally:
-            try:
-                os.killpg(p.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            p.wait()
-            stop_marked(mark)
-        output.seek(0)
-        return subprocess.CompletedProcess(cmd, p.returncode, output.read())
-
-
-def copy_tree(root, scratch):
-    tar = subprocess.Popen(["tar", "-C", root, "--exclude=./build", "--exclude=./dist", "--exclude=./.git",
-                            "-cf", "-", "."], stdout=subprocess.PIPE)
-    subprocess.run(["tar", "-C", scratch, "-xf", "-"], stdin=tar.stdout, check=True)
-    tar.wait()
-
-
-class Build:
-    """One configuration of the scratch copy and the way its suite runs."""
-
-    def __init__(self, scratch, name):
-        self.scratch, self.name = scratch, name
-        self.dir = os.path.join(scratch, "build", "mutants-" + name)
-        self.configured = False
-        self.killers = collections.defaultdict(list)  # file -> tests that caught its mutants
-        self.timeout = TIMEOUT_FLOOR
-        self.jobs = 1
-        self.journal = None
-        self.timed = False
-
-    def configure(self):
-        if self.configured:
-            return
-        args = ["cmake", "-S", self.scratch, "-B", self.dir, "-G", "Ninja", "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON",
-                "-DCMAKE_COMPILE_WARNING_AS_ERROR=OFF", "-DTALORVEX_BUILD_BENCH=OFF"]
-        if self.name == "native":
-            # The standard library checks its bounds: a mutant that writes
-            # past an array stops the suite instead of passing by luck.
-            args += ["-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS"]
-        else:
-            # The preset's own cache: the toolchain and the options it sets.
-            args = ["cmake", "--preset", self.name, "-B", self.dir, "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON",
-                    "-DCMAKE_COMPILE_WARNING_AS_ERROR=OFF"]
-        r = sh(args, cwd=self.scratch)
-        if r.returncode != 0:
-            sys.exit("cannot configure the %s build of the scratch copy:\n%s" % (self.name, r.stdout[-3000:]))
-        self.configured = True
-
-    def compiled_files(self):
-        path = os.path.join(self.dir, "compile_commands.json")
-        with open(path) as f:
-            return {os.path.relpath(os.path.realpath(e["file"]), os.path.realpath(self.scratch)) for e in json.load(f)}
-
-    def build(self):
-        return self.build_log()[0]
-
-    def build_log(self):
-        r = sh(["cmake", "--build", self.dir])
-        return r.returncode == 0, r.stdout
-
-    def baseline(self):
-        log("=== building the %s scratch build and timing its suite" % self.name)
-        if not self.build():
-            sys.exit("the unmutated %s build fails" % self.name)
-        start = time.time()
-        ok, failed = self.run_suite(None, timeout=1800)
-        took = time.time() - start
-        if not ok:
-            # A busy machine can make a terminal test miss its deadline once.
-            log("    the unmutated %s suite failed once (%s); trying it again" % (self.name, failed))
-            ok, failed = self.run_suite(None, timeout=1800)
-        if not ok:
-            sys.exit("the unmutated %s suite fails (%s): fix that first" % (self.name, failed))
-        self.timeout = max(TIMEOUT_FLOOR, int(3 * took) + 30)
-        self.timed = True
-        log("    the %s suite takes %.0f s unmutated" % (self.name, took))
-
-    def gtest_program(self):
-        """The GoogleTest program as ctest starts it (under its emulator,
-        from its folder), without a test named: (command, folder), or None
-        when the build has no such tests."""
-        if not hasattr(self, "_gtest"):
-            self._gtest = None
-            r = sh(["ctest", "--test-dir", self.dir, "--show-only=json-v1"])
-            for test in json.loads(r.stdout).get("tests", []) if r.returncode == 0 else []:
-                command = test.get("command") or []
-                if any(a.startswith("--gtest_filter=") for a in command):
-                    folder = next((p["value"] for p in test.get("properties", [])
-                                   if p.get("name") == "WORKING_DIRECTORY"), self.dir)
-                    self._gtest = ([a for a in command if not a.startswith("--gtest_")], folder)
-                    break
-        return self._gtest
-
-    def run_suite(self, only, timeout=None, env=None):
-        """(passed, first failing test). only: the tests to run, by name
-        (GoogleTest's names, and ctest's for its other tests); env: what to
-        add to the environment."""
-        timeout = timeout or self.timeout
-        env = dict(os.environ, **(env or {}))
-        names = only.split(":") if only else None
-        try:
-            if self.name == "native":
-                cmd = ["tests/talorvex_tests", "--gtest_fail_fast", "--gtest_brief=1"]
-                if only:
-                    cmd.append("--gtest_filter=" + only)
-                r = contained(cmd, timeout, memory=NATIVE_MEMORY, cwd=self.dir, env=env)
-                m = re.search(r"^\[  FAILED  \] (\S+)", r.stdout, re.M)
-                if r.returncode != 0:
-                    return False, m.group(1) if m else "the suite's exit status %d" % r.returncode
-                return True, None
-            # Under wine every start of a program costs a second or more: the
-            # GoogleTest suite runs in one process rather than one per test,
-            # then ctest runs the build's other tests (their names have no
-            # dot).
-            gtest = self.gtest_program()
-            wanted = [n for n in names if "." in n] if names else None
-            if gtest and (names is None or wanted):
-                cmd = gtest[0] + ["--gtest_fail_fast", "--gtest_brief=1"]
-                if wanted:
-                    cmd.append("--gtest_filter=" + ":".join(wanted))
-                r = contained(cmd, timeout, cwd=gtest[1], env=env)
-                if r.returncode != 0:
-                    m = re.search(r"^\[  FAILED  \] (\S+)", r.stdout, re.M)
-                    return False, m.group(1) if m else "the suite's exit status %d" % r.returncode
-            others = [n for n in names if "." not in n] if names else None
-            if names is not None and not others:
-                return True, None
-            cmd = ["ctest", "--test-dir", self.dir, "--stop-on-failure", "--timeout", str(timeout)]
-            if others:
-                cmd += ["-R", "^(" + "|".join(others) + ")$"]
-            elif gtest:
-                cmd += ["-E", "\\."]
-            r = contained(cmd, timeout * 3, env=env)
-            m = re.search(r"^\s*\d+ - (\S+) \(", r.stdout, re.M)
-        except subprocess.TimeoutExpired:
-            return False, "a hang (the suite ran past %d s)" % timeout
-        if r.returncode == 0:
-            return True, None
-        return False, m.group(1) if m else "the suite's exit status %d" % r.returncode
-
-    def judge(self, path, env=None):
-        """Runs the suite on the build as it stands: the name of the test that
-        caught the mutant, or None."""
-        first = self.killers.get(path)
-        if first:
-            ok, failed = self.run_suite(":".join(first), env=env)
-            if not ok:
-                return failed
-        ok, failed = self.run_suite(None, env=env)
-        if ok:
-            return None
-        named = failed and names_a_test(failed)
-        if named and failed not in self.killers[path]:
-            self.killers[path].append(failed)
-        return failed
-
-
-def names_a_test(failure):
-    """Whether a suite's failure, as run_suite gives it, is a test's name
-    rather than a hang or ctest's own exit status."""
-    return not failure.startswith(("a hang", "the suite's exit status"))
+# -- what to run ---------------------------------------------------------------
+def parse_args():
+    p = argparse.ArgumentParser(prog="tools/mutants")
+    mode = p.add_mutually_exclusive_group(required=True)
+    mode.add_argument("--changed", metavar="BASE", help="mutants on the product lines changed since BASE")
+    mode.add_argument("--all", action="store_true", help="mutants on every product line")
+    p.add_argument("--sample", type=int, metavar="N", help="with --all: N mutants drawn at random")
+    p.add_argument("--seed", type=int, default=1, help="the draw of --sample (1 unless given)")
+    p.add_argument("--only", action="append", default=[], metavar="PREFIX",
+                   help="only files whose path starts with PREFIX (repeatable)")
+    p.add_argument("--without", action="append", default=[], metavar="PREFIX",
+                   help="leave out files whose path starts with PREFIX (repeatable)")
+    p.add_argument("--list", action="store_true", help="print the mutants without running them")
+    p.add_argument("--journal", metavar="FILE",
+                   help="keep each verdict in FILE, and leave out the mutants it has seen killed")
+    # The terminal and pipe tests spend most of their time waiting for the
+    # host: three suites per core keep the cores busy.
+    p.add_argument("--jobs", type=int, default=3 * (os.cpu_count() or 1), metavar="N",
+                   help="native suites run side by side (three per core unless given)")
+    return p.parse_args()
 
 
 def changed_lines(root, base):
@@ -277,171 +109,445 @@ def head_commit(root):
     return r.stdout.strip() if r.returncode == 0 else "unknown"
 
 
-def describe(m, source):
-    """The mutant's line before and after, as equivalents.py keys it."""
-    ls = source.rfind(b"\n", 0, m.start) + 1
-    le = source.find(b"\n", m.end)
-    le = len(source) if le < 0 else le
-    before = source[ls:le].decode()
-    after = (source[ls:m.start] + m.text.encode() + source[m.end:le]).decode()
-    return " ".join(before.split()), " ".join(after.split())
+def make_builds(scratch, jobs):
+    builds = {n: Build(scratch, n) for n in HOMES + RETRIES}
+    # The native suites are light enough to run side by side; the others
+    # start wine, qemu or whole ctest runs and keep one at a time.
+    for name in ("native", "no-libedit"):
+        builds[name].jobs = max(1, jobs)
+    return builds
 
 
-def judge_one(b, m, before, after, score, survivors, env=None):
-    folder = m.path.split("/")[0]
-    killer = b.judge(m.path, env)
-    if killer:
-        score[folder]["killed"] += 1
-        log("caught   %s:%d %s  <- %s" % (m.path, m.line, m.kind, killer))
-    else:
-        score[folder]["SURVIVED"] += 1
-        survivors.append((m, before, after))
-        log("SURVIVED %s:%d %s\n- %s\n+ %s" % (m.path, m.line, m.kind, before, after))
-    if b.journal:
-        b.journal.record(m.path, before, after, killer)
+def windows_headers():
+    """What clang needs to read code as the 64-bit Windows build compiles
+    it: its own built-in headers, and the C and C++ headers of the mingw-w64
+    compiler that build uses (not that compiler's built-in headers, which
+    are gcc's)."""
+    r = sh(["x86_64-w64-mingw32-g++-posix", "-E", "-x", "c++", "-", "-v"], input="")
+    listed = r.stdout.split("#include <...> search starts here:")[-1].split("End of search list.")[0].split()
+    found = glob.glob("/usr/lib/llvm-14/lib/clang/*/include")
+    flags = ["-resource-dir", os.path.dirname(found[0])] if found else []
+    for folder in listed:
+        if "/c++" in folder or os.path.normpath(folder).endswith("x86_64-w64-mingw32/include"):
+            flags += ["-isystem", os.path.normpath(folder)]
+    return flags
 
 
-def run_file(b, scratch, path, items, score, survivors, timing):
+def readings(builds, scratch):
+    """(build, flags) for generate.generate: each build's own flags for the
+    files it compiles. The Windows build is not configured to be read (its
+    configuration starts wine, which a busy machine can make time out): a
+    file is read with the flags of its target unless only the release build
+    compiles it."""
+    native = builds["native"]
+
+    def of(build):
+        db = generate.read_compile_db(builds[build].compile_db())
+        return lambda rel: db.get(os.path.realpath(os.path.join(scratch, rel)))
+
+    native_flags, release_flags = of("native"), of("release-linux")
+    windows_flags = ["-std=c++20", "-I" + scratch, "-I" + os.path.join(native.dir, "generated"),
+                     "--target=x86_64-w64-mingw32", "-D_WIN32_WINNT=0x0A00"] + windows_headers()
+
+    def windows(rel):
+        release_only = release_flags(rel) is not None and native_flags(rel) is None
+        return None if release_only else windows_flags
+    return [(name, of(name)) for name in HOMES[:-1]] + [("windows64", windows)]
+
+
+def generated_items(a, root, scratch, builds):
+    """Every mutant of the product code as an Item, then those chosen by
+    --only, --without and --changed; and how many were generated."""
+    log("=== reading the product code with clang")
+    mutants, gen = generate.generate(scratch, FOLDERS, readings(builds, scratch))
+    generated = len(mutants)
+    if a.only:
+        mutants = [m for m in mutants if m.path.startswith(tuple(a.only))]
+    if a.without:
+        mutants = [m for m in mutants if not m.path.startswith(tuple(a.without))]
+    if a.changed:
+        lines = changed_lines(root, a.changed)
+        mutants = [m for m in mutants
+                   if lines.get(m.path, set()) & set(range(m.line, m.line + 1 + m.text.count("\n")))]
+    items = []
+    for m in mutants:
+        before, after = identity.describe(m, gen.source(m.path))
+        home = min(m.builds, key=HOMES.index)
+        items.append(Item(m, before, after, gen.place_of(m, before), home, gen.read_by.get(m.path, [])))
+    return items, generated
+
+
+class Plan:
+    """The chosen mutants sorted by what the run does with them."""
+
+    def __init__(self, items, known, kept):
+        self.equivalent, self.elsewhere, self.earlier, self.todo = [], [], [], []
+        for item in items:
+            item.entry = known.match(item.m.path, item.place, item.before, item.after)
+            if item.entry and not item.entry.judge_on:
+                self.equivalent.append(item)
+            elif item.entry:
+                # Judged where its entry says it could show, every run: a
+                # wrong entry fails the run until it is put right.
+                self.elsewhere.append(item)
+            elif kept and kept.killed(item.m.path, item.place, item.before, item.after):
+                self.earlier.append(item)
+            else:
+                self.todo.append(item)
+
+    def chosen(self):
+        return len(self.equivalent) + len(self.elsewhere) + len(self.earlier) + len(self.todo)
+
+    def sample(self, count, seed):
+        if count and count < len(self.todo):
+            drawn = random.Random(seed).sample(self.todo, count)
+            self.todo = sorted(drawn, key=lambda i: (i.m.path, i.m.start))
+
+
+def load_equivalents(scratch):
+    try:
+        return equivalents.load(os.path.join(scratch, equivalents.LIST))
+    except ValueError as e:
+        sys.exit("%s: %s" % (equivalents.LIST, e))
+
+
+def plan_run(a, root, scratch, builds):
+    items, generated = generated_items(a, root, scratch, builds)
+    kept = journal.Journal(a.journal, head_commit(root)) if a.journal else None
+    plan = Plan(items, load_equivalents(scratch), kept)
+    plan.sample(a.sample, a.seed)
+    plan.journal, plan.generated = kept, generated
+    log("=== %d mutants generated from the product code; %d chosen, %d of them known equivalent, "
+        "%d of those to be judged on the suites their entries name"
+        % (generated, plan.chosen(), len(plan.equivalent) + len(plan.elsewhere), len(plan.elsewhere)))
+    if plan.earlier:
+        log("=== %d of them killed in an earlier run, as %s has it: not run again" % (len(plan.earlier), a.journal))
+    return plan
+
+
+# -- --list ----------------------------------------------------------------------
+COLUMNS = ("killed earlier", "equivalent", "judged elsewhere", "survived", "not judged")
+
+
+def listed_verdicts(plan):
+    """{item: the column of the table it counts in}, as the journal leaves it."""
+    verdicts = {}
+    for column, group in (("equivalent", plan.equivalent), ("judged elsewhere", plan.elsewhere),
+                          ("killed earlier", plan.earlier)):
+        verdicts.update((id(i), column) for i in group)
+    for i in plan.todo:
+        # A mutant it never judged is new, or did not build (the journal
+        # keeps no such verdict).
+        v = plan.journal.verdict(i.m.path, i.place, i.before, i.after) if plan.journal else journal.NOT_SEEN
+        verdicts[id(i)] = "not judged" if v is journal.NOT_SEEN else "killed earlier" if v else "survived"
+    return verdicts
+
+
+def print_table(title, rows):
+    log("=== per %s: chosen, killed in the journal, equivalent, judged on the suites an entry names, "
+        "survived when last run, never judged" % title)
+    for name in sorted(rows):
+        r = rows[name]
+        log("%-13s %5d  killed %5d  equivalent %4d  judged elsewhere %3d  survived %4d  never judged %4d" % (
+            name, sum(r.values()), *(r[c] for c in COLUMNS)))
+
+
+def list_plan(plan):
+    for i in plan.todo:
+        log("%s\n%s" % (i.title(), i.lines()))
+    for i in plan.elsewhere:
+        log("%s, judged on %s only (its entry, line %d)\n%s"
+            % (i.title(), ", ".join(i.entry.judge_on), i.entry.line, i.lines()))
+    verdicts = listed_verdicts(plan)
+    every = plan.equivalent + plan.elsewhere + plan.earlier + plan.todo
+    for title, key in (("folder", lambda i: i.folder), ("kind", lambda i: i.m.kind),
+                       ("build that judges first", lambda i: i.home)):
+        rows = collections.defaultdict(collections.Counter)
+        for i in every:
+            rows[key(i)][verdicts[id(i)]] += 1
+        print_table(title, rows)
+    return 0
+
+
+# -- running -----------------------------------------------------------------------
+class Run:
+    """What a run has found so far, shared by the builds' threads."""
+
+    def __init__(self, scratch, kept):
+        self.scratch, self.journal = scratch, kept
+        self.score = collections.defaultdict(collections.Counter)
+        self.survivors = []
+        self.wrong_entries = []
+        self.timing = collections.defaultdict(lambda: [0, 0.0])
+
+    def timed(self, name, count, since):
+        self.timing[name][0] += count
+        self.timing[name][1] += time.time() - since
+
+    def record(self, item, killer):
+        if self.journal:
+            self.journal.record(item.m.path, item.place, item.before, item.after, killer)
+
+    def judged(self, b, item, env=None):
+        """The verdict of b's suite on the build as it stands."""
+        killer = b.judge(item.m.path, env)
+        if killer:
+            self.score[item.folder]["killed"] += 1
+            log("caught   %s  <- %s" % (item.title(), killer))
+        else:
+            self.score[item.folder]["SURVIVED"] += 1
+            self.survivors.append(item)
+            log("SURVIVED %s\n%s" % (item.title(), item.lines()))
+        self.record(item, killer)
+
+
+def with_source(path, text):
+    """Writes text into path for the length of a with block, then puts the
+    file back as it was."""
+    class Swap:
+        def __enter__(self):
+            with open(path, "rb") as f:
+                self.original = f.read()
+            with open(path, "wb") as f:
+                f.write(text(self.original))
+            return self.original
+
+        def __exit__(self, *exc):
+            with open(path, "wb") as f:
+                f.write(self.original)
+    return Swap()
+
+
+def mutated(m):
+    return lambda original: original[:m.start] + m.text.encode() + original[m.end:]
+
+
+def schema_round(b, run, path, group):
+    """One schema build of a group of a file's mutants, judged side by side.
+    Returns (built alone, still to try in a schema)."""
+    numbered = {n + 1: item for n, item in enumerate(group)}
+    lines = {}
+
+    def write(original):
+        text, lines_of = schema.write(original, {n: item.m for n, item in numbered.items()})
+        lines.update(lines_of)
+        return text
+    with with_source(os.path.join(run.scratch, path), write):
+        ok, build_log = b.build_log()
+        if not ok:
+            bad = schema.culprits(build_log, path, lines)
+            if bad is None:
+                return group, []
+            return [numbered[n] for n in bad], [i for n, i in numbered.items() if n not in bad]
+        passed, failed = b.run_suite(None, env={schema.VARIABLE: "0"})
+        if not passed:
+            log("    the schema of %s fails with no mutant chosen (%s): its mutants are built alone" % (path, failed))
+            return group, []
+        # One build serves every mutant of the schema, so their suites can
+        # run side by side.
+        with concurrent.futures.ThreadPoolExecutor(max_workers=b.jobs) as pool:
+            list(pool.map(lambda n_item: run.judged(b, n_item[1], env={schema.VARIABLE: str(n_item[0])}),
+                          numbered.items()))
+    return [], []
+
+
+def run_file(b, run, path, items):
     """Every mutant of one file: as many as can share a schema build are run
     from it; the rest (a mutant in a constant expression, say, cannot stand
-    behind a run-time choice) are built one at a time."""
-    full = os.path.join(scratch, path)
-    with open(full, "rb") as f:
-        original = f.read()
-    described = {id(m): (before, after) for m, (before, after) in items}
-    pending = [m for m, _ in items]
-    alone = []
+    behind a run-time choice) are returned, to be built one at a time."""
+    pending, alone = list(items), []
     t0 = time.time()
-    count = 0
     while pending:
-        group, pending = schema.pick(pending)
+        group, pending = schema.pick(pending, lambda i: i.m)
         while group:
-            numbered = {i + 1: m for i, m in enumerate(group)}
-            text, lines = schema.write(original, numbered)
-            with open(full, "wb") as f:
-                f.write(text)
-            ok, build_log = b.build_log()
-            if not ok:
-                bad = schema.culprits(build_log, path, lines)
-                if bad is None:
-                    alone += group
-                    break
-                alone += [numbered[n] for n in bad]
-                group = [m for n, m in numbered.items() if n not in bad]
-                continue
-            passed, failed = b.run_suite(None, env={schema.VARIABLE: "0"})
-            if not passed:
-                log("    the schema of %s fails with no mutant chosen (%s): its mutants are built alone"
-                    % (path, failed))
-                alone += group
-                break
-            # One build serves every mutant of the schema, so their suites
-            # can run side by side, one per core.
-            with concurrent.futures.ThreadPoolExecutor(max_workers=b.jobs) as pool:
-                list(pool.map(lambda nm: judge_one(b, nm[1], *described[id(nm[1])], score, survivors,
-                                                   env={schema.VARIABLE: str(nm[0])}), numbered.items()))
-            count += len(numbered)
-            break
-    with open(full, "wb") as f:
-        f.write(original)
-    timing[b.name][0] += count
-    timing[b.name][1] += time.time() - t0
-    return [(m, described[id(m)]) for m in alone]
+            failed, group = schema_round(b, run, path, group)
+            alone += failed
+    run.timed(b.name, len(items) - len(alone), t0)
+    return alone
 
 
-def run_alone(b, scratch, path, items, score, survivors, timing):
+def run_alone(b, run, path, items):
     """Mutants of one file built one at a time; after every schema has run,
     as each of these costs a build of its own."""
-    full = os.path.join(scratch, path)
-    with open(full, "rb") as f:
-        original = f.read()
-    described = {id(m): d for m, d in items}
-    t0 = time.time()
-    count = 0
-    for m in sorted((m for m, _ in items), key=lambda m: m.start):
-        with open(full, "wb") as f:
-            f.write(original[:m.start] + m.text.encode() + original[m.end:])
-        if not b.build():
-            score[path.split("/")[0]]["does not build"] += 1
-            log("no build %s:%d %s" % (path, m.line, m.kind))
-            continue
-        judge_one(b, m, *described[id(m)], score, survivors)
-        count += 1
-    with open(full, "wb") as f:
-        f.write(original)
-    timing[b.name][0] += count
-    timing[b.name][1] += time.time() - t0
-
-
-def try_on(b, scratch, survivor, score, survivors):
-    """A survivor of the native suite, built into another build (Windows, or
-    the sanitizers') alone and judged by its suite; counted killed when that
-    catches it."""
-    m, before, after = survivor
-    full = os.path.join(scratch, m.path)
-    with open(full, "rb") as f:
-        original = f.read()
-    with open(full, "wb") as f:
-        f.write(original[:m.start] + m.text.encode() + original[m.end:])
-    try:
-        killer = b.judge(m.path) if b.build() else None
-        # The other builds' suites run beside the native ones, under wine or
-        # the sanitizers: a test that failed once must fail again to count,
-        # and a failure no test is named for (a hang, or ctest's own exit
-        # status) must come again from the whole suite.
-        if killer:
-            if b.run_suite(killer if names_a_test(killer) else None)[0]:
-                log("         %s:%d %s: %s failed once on the %s suite, then passed: not counted"
-                    % (m.path, m.line, m.kind, killer, b.name))
-                killer = None
-    finally:
-        with open(full, "wb") as f:
-            f.write(original)
-    if not killer:
-        log("         %s:%d %s survives the %s suite too" % (m.path, m.line, m.kind, b.name))
-        return
-    folder = m.path.split("/")[0]
-    score[folder]["SURVIVED"] -= 1
-    score[folder]["killed"] += 1
-    survivors.remove(survivor)
-    log("caught   %s:%d %s  <- %s (%s)" % (m.path, m.line, m.kind, killer, b.name))
-    if b.journal:
-        b.journal.record(m.path, before, after, "%s (%s)" % (killer, b.name))
-
-
-def try_all_on(b, scratch, candidates, score, survivors, timing):
-    """try_on for each survivor given, on a configured build; the build is
-    left as the code stands."""
-    if not b.timed:
-        b.baseline()
-    t0 = time.time()
-    for survivor in candidates:
-        try_on(b, scratch, survivor, score, survivors)
+    t0, count = time.time(), 0
+    for item in sorted(items, key=lambda i: i.m.start):
+        with with_source(os.path.join(run.scratch, path), mutated(item.m)):
+            if not b.build():
+                run.score[item.folder]["does not build"] += 1
+                log("no build %s" % item.title())
+                continue
+            run.judged(b, item)
+            count += 1
     b.build()
-    timing["%s, after native" % b.name][0] += len(candidates)
-    timing["%s, after native" % b.name][1] += time.time() - t0
+    run.timed(b.name, count, t0)
+
+
+def run_home(b, run, items):
+    """The mutants whose first judge is b: a schema per file, then those that
+    must be built alone."""
+    by_file = collections.defaultdict(list)
+    for item in items:
+        by_file[item.m.path].append(item)
+    b.configure()
+    b.baseline()
+    alone = {path: run_file(b, run, path, by_file[path]) for path in sorted(by_file)}
+    for path in sorted(alone):
+        if alone[path]:
+            run_alone(b, run, path, alone[path])
+    b.build()
+
+
+def verdict_on(b, run, item):
+    """The mutant built alone into b and judged by its suite: the test that
+    caught it, or None. These suites run beside the native ones, under wine,
+    qemu or the sanitizers: a test that failed once must fail again to
+    count, and a failure no test is named for (a hang, or ctest's own exit
+    status) must come again from the whole suite."""
+    with with_source(os.path.join(run.scratch, item.m.path), mutated(item.m)):
+        killer = b.judge(item.m.path) if b.build() else None
+        if killer and b.run_suite(killer if names_a_test(killer) else None)[0]:
+            log("         %s: %s failed once on the %s suite, then passed: not counted"
+                % (item.title(), killer, b.name))
+            killer = None
+    return killer
+
+
+def ready(b, why):
+    """Whether b is configured and timed; when it cannot be, says so: what
+    it was to judge stays as it stands."""
+    try:
+        b.configure()
+        if not b.timed:
+            b.baseline()
+        return True
+    except Unavailable as e:
+        log("!!! %s not tried on the %s suite: %s" % (why, b.name, e))
+        return False
+
+
+def try_again(b, run, candidates):
+    """Survivors of their first suite tried on b (the Windows suite, or the
+    sanitizers'); each that b catches counts as killed."""
+    if not ready(b, "%d survivors" % len(candidates)):
+        return
+    t0 = time.time()
+    for item in candidates:
+        killer = verdict_on(b, run, item)
+        if not killer:
+            log("         %s survives the %s suite too" % (item.title(), b.name))
+            continue
+        run.score[item.folder]["SURVIVED"] -= 1
+        run.score[item.folder]["killed"] += 1
+        run.survivors.remove(item)
+        log("caught   %s  <- %s (%s)" % (item.title(), killer, b.name))
+        run.record(item, "%s (%s)" % (killer, b.name))
+    b.build()
+    run.timed("%s, after its first suite" % b.name, len(candidates), t0)
+
+
+def judge_elsewhere(builds, run, items):
+    """Mutants listed as equivalent whose entries name the suites where they
+    could show: judged on each of those, and only there. Killed, the entry
+    is wrong; surviving them all, the mutant is equivalent."""
+    for name in equivalents.SUITES:
+        b = builds[name]
+        on_b = [i for i in items if name in i.entry.judge_on and not getattr(i, "killer", None)]
+        if not on_b:
+            continue
+        if not ready(b, "%d mutants whose entries name it" % len(on_b)):
+            for item in on_b:
+                item.killer = "no verdict: the %s suite cannot run" % name
+            continue
+        compiled = b.compiled_files()
+        t0 = time.time()
+        for item in on_b:
+            if item.m.path not in compiled and not item.m.path.endswith(".h"):
+                log("!!! %s: its entry (line %d) names %s, which does not compile the file"
+                    % (item.title(), item.entry.line, name))
+                item.killer = "no verdict: %s does not compile it" % name
+                continue
+            item.killer = verdict_on(b, run, item)
+            if item.killer:
+                run.record(item, "%s (%s)" % (item.killer, name))
+        b.build()
+        run.timed("%s, for the entries that name it" % name, len(on_b), t0)
+    for item in items:
+        killer = getattr(item, "killer", None)
+        if not killer:
+            run.score[item.folder]["equivalent"] += 1
+        elif killer.startswith("no verdict"):
+            # Not judged where its entry says it could show: a survivor
+            # until it is.
+            run.score[item.folder]["SURVIVED"] += 1
+            run.survivors.append(item)
+        else:
+            run.score[item.folder]["killed"] += 1
+            run.wrong_entries.append(item)
+            log("!!! LISTED AS EQUIVALENT, but told apart (%s): %s\n%s" % (killer, item.title(), item.lines()))
+
+
+def try_where_it_may_show(builds, run):
+    """A file the build without libedit reads otherwise than the native one
+    may hold what only that build runs (the plain reader's prompt on a
+    terminal, say), and a file both systems compile what only Windows runs
+    (its console's reader): a mutant there that the native suite misses is
+    tried on that build's suite before it counts as a survivor."""
+    differ = [i for i in run.survivors if i.home == "native" and "no-libedit" in i.read_by]
+    if differ:
+        try_again(builds["no-libedit"], run, differ)
+    both = [i for i in run.survivors if i.home == "native" and not i.m.path.endswith(".h")]
+    if both and ready(builds["windows64"], "%d survivors" % len(both)):
+        both = [i for i in both if i.m.path in builds["windows64"].compiled_files()]
+        if both:
+            try_again(builds["windows64"], run, both)
+
+
+def run_plan(plan, builds, scratch, started):
+    run = Run(scratch, plan.journal)
+    for m in plan.equivalent:
+        run.score[m.folder]["equivalent"] += 1
+    for m in plan.earlier:
+        run.score[m.folder]["killed earlier"] += 1
+    for b in builds.values():
+        b.journal = plan.journal
+    for name in HOMES:
+        items = [i for i in plan.todo if i.home == name]
+        if items:
+            run_home(builds[name], run, items)
+    try_where_it_may_show(builds, run)
+    # A survivor may leave memory unfreed (a statement dropped), or read or
+    # write past a plain array, where the library's bounds checks do not
+    # reach (a loop's bound moved): only the sanitizers' suite sees that, so
+    # every native survivor left is tried there.
+    rest = [i for i in run.survivors if i.home == "native"]
+    if rest:
+        try_again(builds["sanitize"], run, rest)
+    if plan.elsewhere:
+        judge_elsewhere(builds, run, plan.elsewhere)
+    return report(plan, run, started)
+
+
+def report(plan, run, started):
+    log("=== per folder (generated here: %d chosen of %d)" % (plan.chosen(), plan.generated))
+    for folder in sorted(run.score):
+        s = run.score[folder]
+        log("%-7s killed %4d (and %d earlier)  survived %4d  equivalent %4d  does not build %4d" % (
+            folder, s["killed"], s["killed earlier"], s["SURVIVED"], s["equivalent"], s["does not build"]))
+    for name, (count, seconds) in run.timing.items():
+        log("%s: %d mutants run in %.0f s, %.1f s each" % (name, count, seconds, seconds / max(count, 1)))
+    log("=== %d survivors, %d entries of %s told apart, in %.0f s"
+        % (len(run.survivors), len(run.wrong_entries), equivalents.LIST, time.time() - started))
+    if run.survivors:
+        log("Each survivor ends as a test of behaviour that kills it, or in %s with its reason, under a\n"
+            "heading `=== FILE: why` (`=== FILE in PLACE: why` where the survivor names a place)."
+            % equivalents.LIST)
+    if run.wrong_entries:
+        log("Each entry told apart is wrong: it goes, and a test kills its mutant.")
+    return 1 if run.survivors or run.wrong_entries else 0
 
 
 def main():
-    p = argparse.ArgumentParser(prog="tools/mutants")
-    mode = p.add_mutually_exclusive_group(required=True)
-    mode.add_argument("--changed", metavar="BASE", help="mutants on the product lines changed since BASE")
-    mode.add_argument("--all", action="store_true", help="mutants on every product line")
-    p.add_argument("--sample", type=int, metavar="N", help="with --all: N mutants drawn at random")
-    p.add_argument("--seed", type=int, default=1, help="the draw of --sample (1 unless given)")
-    p.add_argument("--only", action="append", default=[], metavar="PREFIX",
-                   help="only files whose path starts with PREFIX (repeatable)")
-    p.add_argument("--without", action="append", default=[], metavar="PREFIX",
-                   help="leave out files whose path starts with PREFIX (repeatable)")
-    p.add_argument("--list", action="store_true", help="print the mutants without running them")
-    p.add_argument("--journal", metavar="FILE",
-                   help="keep each verdict in FILE, and leave out the mutants it has seen killed")
-    # The terminal and pipe tests spend most of their time waiting for the
-    # host: three suites per core keep the cores busy.
-    p.add_argument("--jobs", type=int, default=3 * (os.cpu_count() or 1), metavar="N",
-                   help="native suites run side by side (three per core unless given)")
-    a = p.parse_args()
-
+    a = parse_args()
     # Stopped from outside, the scratch copy is still removed.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     root = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -449,131 +555,13 @@ def main():
     scratch = tempfile.mkdtemp(prefix="talorvex-mutants-")
     try:
         copy_tree(root, scratch)
-        builds = {n: Build(scratch, n) for n in ("native", "release-linux", "windows64", "sanitize")}
-        # The native suite is light enough to run side by side; the others
-        # start wine or whole ctest runs and keep one at a time.
-        builds["native"].jobs = max(1, a.jobs)
-        native = builds["native"]
-        native.configure()
-        native_files = native.compiled_files()
-        builds["release-linux"].configure()
-        release_files = builds["release-linux"].compiled_files()
-
-        def home(rel):
-            if rel in native_files or rel.endswith(".h"):
-                return "native"
-            return "release-linux" if rel in release_files else "windows64"
-
-        def fallback_args(rel):
-            args = ["-std=c++20", "-I" + scratch, "-I" + os.path.join(native.dir, "generated")]
-            if home(rel) == "windows64":
-                args += ["--target=x86_64-w64-mingw32", "-D_WIN32_WINNT=0x0A00"]
-            return args
-
-        log("=== reading the product code with clang")
-        mutants, gen = generate.generate(scratch, FOLDERS, os.path.join(native.dir, "compile_commands.json"),
-                                         fallback_args)
-        generated = len(mutants)
-        if a.only:
-            mutants = [m for m in mutants if m.path.startswith(tuple(a.only))]
-        if a.without:
-            mutants = [m for m in mutants if not m.path.startswith(tuple(a.without))]
-        if a.changed:
-            lines = changed_lines(root, a.changed)
-            mutants = [m for m in mutants if lines.get(m.path, set()) & set(range(m.line, m.line + 1 +
-                                                                                   m.text.count("\n")))]
-        known = equivalents.load(os.path.join(scratch, equivalents.LIST))
-        described = [(m, describe(m, gen.source(m.path))) for m in mutants]
-        once = equivalents.lines_once(gen.source)
-
-        def listed(m, d):
-            return (m.path,) + d in known and d[0] in once(m.path)
-
-        equivalent = [(m, d) for m, d in described if listed(m, d)]
-        todo = [(m, d) for m, d in described if not listed(m, d)]
-        kept = journal.Journal(a.journal, head_commit(root)) if a.journal else None
-        earlier = [(m, d) for m, d in todo if kept and kept.killed((m.path,) + d) and d[0] in once(m.path)]
-        done = {id(m) for m, _ in earlier}
-        todo = [(m, d) for m, d in todo if id(m) not in done]
-        if a.sample and a.sample < len(todo):
-            todo = sorted(random.Random(a.seed).sample(todo, a.sample), key=lambda x: (x[0].path, x[0].start))
-        log("=== %d mutants generated from the product code; %d chosen, %d of them known equivalent"
-            % (generated, len(todo) + len(equivalent) + len(earlier), len(equivalent)))
-        if earlier:
-            log("=== %d of them killed in an earlier run, as %s has it: not run again" % (len(earlier), a.journal))
-        score = collections.defaultdict(collections.Counter)
-        for m, _ in equivalent:
-            score[m.path.split("/")[0]]["equivalent"] += 1
-        for m, _ in earlier:
-            score[m.path.split("/")[0]]["killed earlier"] += 1
+        builds = make_builds(scratch, a.jobs)
+        plan = plan_run(a, root, scratch, builds)
         if a.list:
-            for m, (before, after) in todo:
-                log("%s:%d %s\n- %s\n+ %s" % (m.path, m.line, m.kind, before, after))
-            # Where the journal leaves each folder: a mutant it never judged
-            # is new, or did not build (the journal keeps no such verdict).
-            for m, d in todo:
-                # A line that stands twice is run again each time, killed or not.
-                verdict = kept.seen.get((m.path,) + d, "") if kept else ""
-                score[m.path.split("/")[0]]["killed earlier" if verdict else "survived" if verdict is None
-                                            else "not judged"] += 1
-            log("=== per folder: chosen, killed in the journal, equivalent, survived when last run, never judged")
-            for folder in sorted(score):
-                f = score[folder]
-                log("%-7s %5d  killed %5d  equivalent %4d  survived %4d  never judged %4d" % (
-                    folder, sum(f.values()), f["killed earlier"], f["equivalent"], f["survived"], f["not judged"]))
-            return 0
-
-        for b in builds.values():
-            b.journal = kept
-        by_file = collections.defaultdict(list)
-        for m, d in todo:
-            by_file[m.path].append((m, d))
-        survivors = []
-        timing = collections.defaultdict(lambda: [0, 0.0])
-        for name in ("native", "release-linux", "windows64"):
-            files = [f for f in sorted(by_file) if home(f) == name]
-            if not files:
-                continue
-            b = builds[name]
-            b.configure()
-            b.baseline()
-            alone = {path: run_file(b, scratch, path, by_file[path], score, survivors, timing) for path in files}
-            for path in files:
-                if alone[path]:
-                    run_alone(b, scratch, path, alone[path], score, survivors, timing)
-            b.build()
-        # A file both systems compile may hold what only Windows runs (its
-        # console's reader, say): a mutant there that the native suite
-        # misses is tried on the Windows suite before it counts as a survivor.
-        both = [s for s in survivors if home(s[0].path) == "native" and not s[0].path.endswith(".h")]
-        windows = builds["windows64"]
-        if both:
-            windows.configure()
-            compiled = windows.compiled_files()
-            both = [s for s in both if s[0].path in compiled]
-        if both:
-            try_all_on(windows, scratch, both, score, survivors, timing)
-        # A survivor may leave memory unfreed (a statement dropped), or read or
-        # write past a plain array, where the library's bounds checks do not
-        # reach (a loop's bound moved): only the sanitizers' suite sees that,
-        # so every native survivor left is tried there.
-        rest = [s for s in survivors if home(s[0].path) == "native"]
-        if rest:
-            builds["sanitize"].configure()
-            try_all_on(builds["sanitize"], scratch, rest, score, survivors, timing)
-        log("=== per folder (generated here: %d chosen of %d)"
-            % (len(todo) + len(equivalent) + len(earlier), generated))
-        for folder in sorted(score):
-            s = score[folder]
-            log("%-7s killed %4d (and %d earlier)  survived %4d  equivalent %4d  does not build %4d" % (
-                folder, s["killed"], s["killed earlier"], s["SURVIVED"], s["equivalent"], s["does not build"]))
-        for name, (count, seconds) in timing.items():
-            log("%s: %d mutants run in %.0f s, %.1f s each" % (name, count, seconds, seconds / max(count, 1)))
-        log("=== %d survivors, in %.0f s" % (len(survivors), time.time() - started))
-        if survivors:
-            log("Each survivor ends as a test of behaviour that kills it, or in %s with its reason."
-                % equivalents.LIST)
-        return 1 if survivors else 0
+            return list_plan(plan)
+        return run_plan(plan, builds, scratch, started)
+    except Unavailable as e:
+        sys.exit(str(e))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 

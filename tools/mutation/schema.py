@@ -3,7 +3,9 @@ a run-time choice, so that one build serves them all. The build runs as the
 code stands unless the environment names a mutant:
     TALORVEX_MUTANT=17   the mutant numbered 17 is in, every other is out
 An expression becomes (chosen ? mutated : original), a condition the same
-with both sides made bool, a dropped statement `if (!chosen) statement`.
+with both sides made bool, a dropped statement of a block `if (!chosen)
+statement`, and one that an `else` may follow (the statement of a case, or
+a body without braces) the expression with both sides made void.
 Mutants whose wrapped text overlaps cannot share a schema: pick() draws sets
 that do not overlap.
 """
@@ -41,16 +43,17 @@ SWITCH = ("#include <cerrno>\n"
           "#endif\n")
 
 
-def pick(mutants):
-    """A largest-first greedy set of mutants whose wrapped spans do not
-    overlap, and the rest."""
+def pick(things, mutant=lambda m: m):
+    """A largest-first greedy set of mutants (or of things that mutant()
+    gives one of) whose wrapped spans do not overlap, and the rest."""
     chosen, rest = [], []
     taken = []
-    for m in sorted(mutants, key=lambda m: (m.wrap_start, -m.wrap_end)):
+    for t in sorted(things, key=lambda t: (mutant(t).wrap_start, -mutant(t).wrap_end)):
+        m = mutant(t)
         if any(m.wrap_start < e and s < m.wrap_end for s, e in taken):
-            rest.append(m)
+            rest.append(t)
         else:
-            chosen.append(m)
+            chosen.append(t)
             taken.append((m.wrap_start, m.wrap_end))
     return chosen, rest
 
@@ -59,6 +62,8 @@ def _wrapped(number, form, original, mutated):
     chosen = "talorvexMutant_(%d)" % number
     if form == "stmt":
         return "if (!%s) %s" % (chosen, original)
+    if form == "void":
+        return "(%s ? (void)(%s) : (void)(%s))" % (chosen, mutated, original)
     if form == "bool":
         return "(%s ? static_cast<bool>(%s) : static_cast<bool>(%s))" % (chosen, mutated, original)
     return "(%s ? (%s) : (%s))" % (chosen, mutated, original)
