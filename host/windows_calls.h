@@ -47,7 +47,7 @@ struct WindowsCalls {
     // The system's error behind the C runtime's last failure (_doserrno).
     unsigned long (*doserrno)();
     // Files.
-    HANDLE (*CreateFileW)
+    HANDLE(*CreateFileW)
     (const wchar_t* path, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security, DWORD disposition, DWORD flags,
      HANDLE templateFile);
     BOOL (*GetFileInformationByHandle)(HANDLE file, BY_HANDLE_FILE_INFORMATION* info);
@@ -61,7 +61,7 @@ struct WindowsCalls {
     BOOL (*FreeLibrary)(HMODULE module);
     DWORD (*GetLastError)();
     void (*SetLastError)(DWORD error);
-    DWORD (*FormatMessageW)
+    DWORD(*FormatMessageW)
     (DWORD flags, const void* source, DWORD message, DWORD language, wchar_t* into, DWORD size, va_list* arguments);
     HLOCAL (*LocalFree)(HLOCAL memory);
     // The console.
