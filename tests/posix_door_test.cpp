@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "chat/visible_trace.h"
 #include "host/module_loader.h"
 #include "host/platform.h"
 #include "host/posix_calls.h"
@@ -169,6 +170,38 @@ TEST_F(PosixDoorTest, ATraceFileThatCannotBeHadSaysWhyAndLeavesNothingOpen) {
         }
         EXPECT_EQ(lowestFreeDescriptor(), freeBefore) << c.what;
     }
+}
+
+// What the chat needs beside the trace file, refused by the system: a pipe
+// to show the trace on a terminal through, a stream for the transcript,
+// the loader's words. Each is said, and nothing is left open.
+TEST_F(PosixDoorTest, WhatTheChatNeedsBesideTheTraceIsNamedWhenRefused) {
+    const Replaced pipe(
+        posixCalls(), &PosixCalls::pipe, +[](int*) {
+            errno = EMFILE;
+            return -1;
+        });
+    const int freeBefore = lowestFreeDescriptor();
+    std::string error;
+    EXPECT_EQ(chat::VisibleTrace::start(g_system.dup(2), "/dev/tty", error), nullptr);
+    EXPECT_EQ(error, "cannot show the trace on /dev/tty: Too many open files");
+    EXPECT_EQ(lowestFreeDescriptor(), freeBefore);
+
+    const Replaced fdopen(
+        posixCalls(), &PosixCalls::fdopen, +[](int, const char*) -> std::FILE* {
+            errno = ENOMEM;
+            return nullptr;
+        });
+    const std::string path = testing::ownTempFile("trace.txt");
+    auto redirect = StdoutRedirect::toFile(path, error);
+    ASSERT_NE(redirect, nullptr) << error;
+    EXPECT_EQ(redirect->openOriginal(), nullptr);
+    redirect->restore();
+    EXPECT_EQ(lowestFreeDescriptor(), freeBefore);
+
+    const Replaced dlerror(
+        posixCalls(), &PosixCalls::dlerror, +[]() -> char* { return nullptr; });
+    EXPECT_EQ(lastLibraryError(), "unknown reason");
 }
 
 // The module's file is read before it is loaded, to name a wrong one. Read

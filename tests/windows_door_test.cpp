@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "chat/visible_trace.h"
 #include "host/module_loader.h"
 #include "host/platform.h"
 #include "host/stdout_redirect.h"
@@ -212,6 +213,38 @@ TEST_F(WindowsDoorTest, ATraceFileThatCannotBeHadSaysWhyAndLeavesNothingOpen) {
         g_system.close(probeAfter);
         EXPECT_EQ(probeAfter, probe) << c.what << ": a descriptor left open";
     }
+}
+
+// A pipe to show the trace on a console through, and a stream for the
+// transcript, refused by the system: said, and nothing left open.
+TEST_F(WindowsDoorTest, WhatTheChatNeedsBesideTheTraceIsNamedWhenRefused) {
+    const auto lowestFree = [] {
+        const int probe = g_system.dup(0);
+        g_system.close(probe);
+        return probe;
+    };
+    const Replaced pipe(
+        windowsCalls(), &WindowsCalls::pipe, +[](int*, unsigned, int) {
+            errno = EMFILE;
+            return -1;
+        });
+    const int freeBefore = lowestFree();
+    std::string error;
+    EXPECT_EQ(chat::VisibleTrace::start(g_system.dup(2), "CON", error), nullptr);
+    EXPECT_EQ(error, "cannot show the trace on CON: Too many open files");
+    EXPECT_EQ(lowestFree(), freeBefore);
+
+    const Replaced fdopen(
+        windowsCalls(), &WindowsCalls::fdopen, +[](int, const char*) -> std::FILE* {
+            errno = ENOMEM;
+            return nullptr;
+        });
+    const std::string path = testing::ownTempFile("trace.txt");
+    auto redirect = StdoutRedirect::toFile(path, error);
+    ASSERT_NE(redirect, nullptr) << error;
+    EXPECT_EQ(redirect->openOriginal(), nullptr);
+    redirect->restore();
+    EXPECT_EQ(lowestFree(), freeBefore);
 }
 
 // Read in pieces, the module's file is read whole; one that cannot be read
