@@ -320,6 +320,9 @@ TEST(ModuleFileTest, TheBuiltModuleCutAtAnyLengthIsNamedAsCutShort) {
                                    module.size() / 2,
                                    module.size() - 1};
     for (const std::size_t length : lengths) {
+        if (length >= module.size()) {
+            continue;  // a build small enough has no such cut
+        }
         const std::string cut = module.substr(0, length);
         const std::string problem =
             moduleFileProblem(FileStart{cut.substr(0, kModuleHeaderBytes), cut.size()}, thisProgram());
