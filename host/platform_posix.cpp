@@ -167,6 +167,84 @@ void waitUntilPipeRead(std::FILE* stream) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
+// --- The line editor's keys and the terminal's window -------------------------
+
+namespace {
+
+std::atomic<bool> g_resized{false};
+std::atomic<bool> g_continued{false};
+
+extern "C" void onWindowChange(int signal) { (signal == SIGWINCH ? g_resized : g_continued) = true; }
+
+sigset_t windowResizes() {
+    sigset_t resizes;
+    sigemptyset(&resizes);
+    sigaddset(&resizes, SIGWINCH);
+    return resizes;
+}
+
+}  // namespace
+
+void watchTheWindow() {
+    struct sigaction action {};
+    action.sa_handler = onWindowChange;
+    sigemptyset(&action.sa_mask);
+    // Only a wait for a key ends for them (poll is never restarted); a
+    // write to the terminal, say, carries on.
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &action, nullptr);
+    sigaction(SIGCONT, &action, nullptr);
+}
+
+void holdWindowResizes() {
+    const sigset_t resizes = windowResizes();
+    pthread_sigmask(SIG_BLOCK, &resizes, nullptr);
+    g_resized = false;
+}
+
+void releaseWindowResizes() {
+    const sigset_t resizes = windowResizes();
+    pthread_sigmask(SIG_UNBLOCK, &resizes, nullptr);
+}
+
+KeyWait waitForKey(std::FILE* terminal, char& byte) {
+    const int descriptor = fileno(terminal);
+    // Held from here to the wait itself, which lets both in: one that comes
+    // in between still ends the wait.
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGWINCH);
+    sigaddset(&held, SIGCONT);
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &held, &before);
+    // Whoever stopped the program before this wait drew the line again.
+    g_continued = false;
+    if (g_resized.exchange(false)) {
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        return KeyWait::Resized;
+    }
+    sigset_t during = before;
+    sigdelset(&during, SIGWINCH);
+    sigdelset(&during, SIGCONT);
+    pollfd ready{descriptor, POLLIN, 0};
+    const int polled = ppoll(&ready, 1, nullptr, &during);
+    const int pollError = errno;
+    if (polled < 0 && pollError == EINTR) {
+        // A line editor's handler passes the signal on by raising it
+        // again, which ppoll's own mask holds back until now.
+        pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (polled < 0) {
+        return pollError != EINTR          ? KeyWait::Failed
+               : g_resized.exchange(false) ? KeyWait::Resized
+               : g_continued               ? KeyWait::Continued
+                                           : KeyWait::Interrupted;
+    }
+    const ssize_t count = read(descriptor, &byte, 1);
+    return count > 0 ? KeyWait::Key : count == 0 ? KeyWait::End : KeyWait::Failed;
+}
+
 // --- The console's own line editing -------------------------------------------
 
 // A terminal here edits nothing by itself beyond its plain line discipline.

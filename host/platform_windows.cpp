@@ -308,6 +308,21 @@ void endForGoneReader() {
 
 void waitUntilPipeRead(std::FILE*) {}
 
+// --- The line editor's keys and the terminal's window -------------------------
+
+// The console edits lines itself and keeps its window's size to itself: no
+// signal tells of either here.
+void watchTheWindow() {}
+
+void holdWindowResizes() {}
+
+void releaseWindowResizes() {}
+
+KeyWait waitForKey(std::FILE* terminal, char& byte) {
+    const long count = readDescriptor(_fileno(terminal), &byte, 1);
+    return count > 0 ? KeyWait::Key : count == 0 ? KeyWait::End : KeyWait::Failed;
+}
+
 // --- Lines typed on the console, and Ctrl-C ------------------------------------
 
 bool consoleEditsLines() { return isConsole(GetStdHandle(STD_INPUT_HANDLE)); }
