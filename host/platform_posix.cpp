@@ -219,27 +219,22 @@ KeyWait waitForKey(std::FILE* terminal, char& byte) {
     pthread_sigmask(SIG_BLOCK, &held, &before);
     // Whoever stopped the program before this wait drew the line again.
     g_continued = false;
-    if (g_resized.exchange(false)) {
-        pthread_sigmask(SIG_SETMASK, &before, nullptr);
-        return KeyWait::Resized;
-    }
     sigset_t during = before;
     sigdelset(&during, SIGWINCH);
     sigdelset(&during, SIGCONT);
     pollfd ready{descriptor, POLLIN, 0};
     const int polled = ppoll(&ready, 1, nullptr, &during);
     const int pollError = errno;
-    if (polled < 0 && pollError == EINTR) {
-        // A line editor's handler passes the signal on by raising it
-        // again, which ppoll's own mask holds back until now.
-        pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
-    }
+    // Held back still: a signal that came as a key did (the key wins), and
+    // one a line editor's handler passed on by raising it again. Both come
+    // in now.
+    pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (g_resized.exchange(false)) {
+        return KeyWait::Resized;  // a key stays for the next wait
+    }
     if (polled < 0) {
-        return pollError != EINTR          ? KeyWait::Failed
-               : g_resized.exchange(false) ? KeyWait::Resized
-               : g_continued               ? KeyWait::Continued
-                                           : KeyWait::Interrupted;
+        return pollError != EINTR ? KeyWait::Failed : g_continued ? KeyWait::Continued : KeyWait::Interrupted;
     }
     const ssize_t count = read(descriptor, &byte, 1);
     return count > 0 ? KeyWait::Key : count == 0 ? KeyWait::End : KeyWait::Failed;
