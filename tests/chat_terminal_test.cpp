@@ -446,11 +446,12 @@ bool waitForCursor(Terminal& terminal, ScreenModel& screen, std::pair<std::size_
     return true;
 }
 
-// Text as rows of the width, a line each.
+// Text as rows of the width, a line each, as ScreenModel::text shows them.
 std::string rowsOf(const std::string& text, std::size_t columns) {
     std::string rows;
     for (std::size_t at = 0; at < text.size(); at += columns) {
-        rows += text.substr(at, columns) + "\n";
+        const std::string row = text.substr(at, columns);
+        rows += row.substr(0, row.find_last_not_of(' ') + 1) + "\n";
     }
     return rows;
 }
@@ -601,10 +602,12 @@ TEST(ChatTerminalTest, ALineTypedWhileTheWindowChangesStaysWholeAboveTheReply) {
         bool oldRowStaysIfCut;
     };
     const std::string greeting = "[private] you -> you (via Talorvex): This is your private dice rolling area.";
-    for (const Case& c : {Case{"a full row made narrower", 100, 100, 70, 40, false, false},
-                          Case{"a shorter line made narrower than it", 56, 100, 30, 40, true, false},
-                          Case{"two rows made wider than both", 150, 100, 160, 40, false, true},
-                          Case{"a full row, the window only made shorter", 100, 100, 100, 30, false, false}}) {
+    for (const Case& c :
+         {Case{"a full row made narrower", 100, 100, 70, 40, false, false},
+          Case{"a shorter line made narrower than it", 56, 100, 30, 40, true, false},
+          Case{"two rows made wider than both", 150, 100, 160, 40, false, true},
+          Case{"a full row, the window only made shorter", 100, 100, 100, 30, false, false},
+          Case{"a row one short of full, the window only made shorter", 99, 100, 100, 30, false, false}}) {
         for (const bool rewraps : {true, false}) {
             SCOPED_TRACE(std::string(c.what) + (rewraps ? ", rows wrapped anew" : ", rows cut short"));
             Terminal terminal({"--raw"}, "", TALORVEX_MODULE_PATH, c.columns);
