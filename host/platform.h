@@ -153,8 +153,8 @@ void releaseWindowResizes();
 
 // Waits for one byte from the terminal the stream reads, and reads it
 // (past the stream's buffer, as a line editor reads keys), while window
-// resizes are held. Where a console
-// edits lines itself (Windows) nothing else is noted: a wait only reads.
+// resizes are held. Where a console edits lines itself (Windows) nothing
+// else is noted: a wait only reads.
 KeyWait waitForKey(std::FILE* terminal, char& byte);
 
 // --- The console's own line editing (Windows) ---------------------------------
