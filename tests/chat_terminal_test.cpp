@@ -158,6 +158,9 @@ public:
     // As a system or a closing terminal asks a program to end.
     void signal(int number) { kill(pid_, number); }
 
+    // To the job in the terminal's foreground, as `kill -TSTP %1` would.
+    void signalForeground(int number) { kill(-tcgetpgrp(master_), number); }
+
     // The terminal's mode as the program left it.
     termios mode() const {
         termios now{};
@@ -605,7 +608,8 @@ TEST(ChatTerminalTest, ALineTypedWhileTheWindowChangesStaysWholeAboveTheReply) {
     for (const Case& c :
          {Case{"a full row made narrower", 100, 100, 70, 40, false, false},
           Case{"a shorter line made narrower than it", 56, 100, 30, 40, true, false},
-          Case{"two rows made wider than both", 150, 100, 160, 40, false, true},
+          Case{"two rows made wider, to one and a column", 151, 100, 150, 40, false, false},
+          Case{"two rows made wider, to just their length", 150, 100, 150, 40, false, true},
           Case{"a full row, the window only made shorter", 100, 100, 100, 30, false, false},
           Case{"a row one short of full, the window only made shorter", 99, 100, 100, 30, false, false}}) {
         for (const bool rewraps : {true, false}) {
@@ -660,6 +664,26 @@ TEST(ChatTerminalTest, AnyLanguageIsTypedEditedAndSent) {
     EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();
     EXPECT_NE(readFile(tracePath).find("PLUGIN: onTextMessageEvent 1 2 2 Jos\xc3\xa9 (1d6) \xc2\xa1o\xc3\xa9! 0\n"),
               std::string::npos)
+        << readFile(tracePath);
+}
+
+// Bytes typed that are not UTF-8 are dropped, as the line editor always
+// dropped them: a byte that begins no character, and a character cut short,
+// though the byte that cut it short begins a character of its own.
+TEST(ChatTerminalTest, BytesThatAreNotUtf8AreDropped) {
+    const std::string tracePath = ownTempFile("not-utf8-trace.txt");
+    Terminal terminal({"--raw", "--trace", tracePath});
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    terminal.type(
+        "(1\xff"
+        "d\xc3"
+        "6) \xe2\x82\xc3\xa9!\r");
+    ASSERT_TRUE(terminal.waitFor("(via Talorvex): [B]{1D6}[/B] = [")) << terminal.screen();
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    terminal.type("\x04");
+    EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();
+    EXPECT_NE(readFile(tracePath).find("PLUGIN: onTextMessageEvent 1 2 1 you (1d6) \xc3\xa9! 0\n"), std::string::npos)
         << readFile(tracePath);
 }
 
@@ -817,6 +841,28 @@ TEST(ChatTerminalTest, CtrlZStopsAndFgResumes) {
     // Other keys are passed over while /stats rolls.
     terminal.type("x");
     stopTheStatsRunByCtrlC(terminal);
+    terminal.type("\x04");
+    EXPECT_TRUE(terminal.waitFor("ended: 0")) << terminal.screen();
+}
+
+// Stopped from outside while a line is typed (`kill -TSTP`), and brought
+// back with fg: the prompt and the half-typed line are drawn again, and the
+// line goes on. (A shell with job control runs it.)
+TEST(ChatTerminalTest, AStopFromOutsideAndFgBringBackTheLine) {
+    Terminal terminal({"--raw"}, "set -m; CHAT; echo 'stopped'; read answer; fg; echo \"ended: $?\"");
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    terminal.type("(1d6) half");
+    ASSERT_TRUE(terminal.waitFor("(1d6) half")) << terminal.screen();
+    terminal.signalForeground(SIGTSTP);
+    ASSERT_TRUE(terminal.waitFor("stopped")) << terminal.screen();
+    terminal.type("\r");
+    ASSERT_TRUE(terminal.waitFor(std::string(kPrompt) + "(1d6) half")) << terminal.screen();
+    ASSERT_TRUE(terminal.waitForEditor()) << terminal.screen();
+    terminal.type(" more\r");
+    ASSERT_TRUE(terminal.waitFor("(via Talorvex): [B]{1D6}[/B] = [")) << terminal.screen();
+    EXPECT_NE(terminal.screen().find(std::string(kPrompt) + "(1d6) half more"), std::string::npos) << terminal.screen();
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
     terminal.type("\x04");
     EXPECT_TRUE(terminal.waitFor("ended: 0")) << terminal.screen();
 }
