@@ -134,7 +134,7 @@ enum class KeyWait {
     Key,          // a byte came
     End,          // the input ended
     Resized,      // the window changed size, during the wait or while the editor drew
-    Continued,    // the program went on after a stop, during the wait
+    Continued,    // the program went on after a stop from outside (not Ctrl-Z read as a key)
     Interrupted,  // another signal came during the wait
     Failed,       // the input cannot be read
 };
@@ -146,8 +146,8 @@ void watchTheWindow();
 
 // While a line is edited, a change of the window's size is taken only
 // during a wait for a key, so the editor never meets a new width halfway
-// through drawing its line. Holding forgets a change noted before: the
-// editor takes the window's size afresh as it begins a line.
+// through drawing its line. Holding forgets what was noted before (a change
+// of size, a stop): the editor draws its line afresh as it begins it.
 void holdWindowResizes();
 void releaseWindowResizes();
 

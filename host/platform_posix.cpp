@@ -200,6 +200,7 @@ void holdWindowResizes() {
     const sigset_t resizes = windowResizes();
     pthread_sigmask(SIG_BLOCK, &resizes, nullptr);
     g_resized = false;
+    g_continued = false;
 }
 
 void releaseWindowResizes() {
@@ -217,8 +218,11 @@ KeyWait waitForKey(std::FILE* terminal, char& byte) {
     sigaddset(&held, SIGCONT);
     sigset_t before;
     pthread_sigmask(SIG_BLOCK, &held, &before);
-    // Whoever stopped the program before this wait drew the line again.
-    g_continued = false;
+    // Stopped from outside between two waits: the line is drawn again now.
+    if (g_continued.exchange(false)) {
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        return KeyWait::Continued;
+    }
     sigset_t during = before;
     sigdelset(&during, SIGWINCH);
     sigdelset(&during, SIGCONT);
@@ -230,11 +234,15 @@ KeyWait waitForKey(std::FILE* terminal, char& byte) {
     // in now.
     pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    // A key stays for the next wait.
     if (g_resized.exchange(false)) {
-        return KeyWait::Resized;  // a key stays for the next wait
+        return KeyWait::Resized;
+    }
+    if (g_continued.exchange(false)) {
+        return KeyWait::Continued;
     }
     if (polled < 0) {
-        return pollError != EINTR ? KeyWait::Failed : g_continued ? KeyWait::Continued : KeyWait::Interrupted;
+        return pollError != EINTR ? KeyWait::Failed : KeyWait::Interrupted;
     }
     const ssize_t count = read(descriptor, &byte, 1);
     return count > 0 ? KeyWait::Key : count == 0 ? KeyWait::End : KeyWait::Failed;
@@ -383,6 +391,8 @@ void stopForCtrlZ() {
     sigaction(SIGTSTP, &stop, &caught);
     kill(0, SIGTSTP);
     sigaction(SIGTSTP, &caught, nullptr);
+    // Whoever pressed Ctrl-Z draws the line again after fg.
+    g_continued = false;
     // Back in the foreground (`fg`); only the foreground may set the mode.
     if (haveBefore && tcgetpgrp(STDIN_FILENO) == getpgrp()) {
         tcsetattr(STDIN_FILENO, TCSADRAIN, &before);
