@@ -258,7 +258,7 @@ private:
     static int readCharacter(EditLine* editor, wchar_t* character) {
         EditedLineReader& reader = *readerOf(editor);
         KeyBytes key;
-        while (true) {
+        for (;;) {
             // The editor takes a new size only during the wait: its line
             // stands at this width.
             const int drawnWidth = reader.columns();

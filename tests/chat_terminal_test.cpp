@@ -437,10 +437,11 @@ private:
     std::size_t taken_ = 0;
 };
 
-// Reads the screen until the model's cursor stands at the place.
-bool waitForCursor(Terminal& terminal, ScreenModel& screen, std::pair<std::size_t, std::size_t> place) {
+// Reads the screen until the model shows what shows asks for.
+template <typename Shows>
+bool waitForScreen(Terminal& terminal, ScreenModel& screen, Shows shows) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (screen.catchUp(terminal.screen()); screen.cursor() != place; screen.catchUp(terminal.screen())) {
+    for (screen.catchUp(terminal.screen()); !shows(); screen.catchUp(terminal.screen())) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;
         }
@@ -601,17 +602,19 @@ TEST(ChatTerminalTest, ALineTypedWhileTheWindowChangesStaysWholeAboveTheReply) {
         unsigned short columns;
         unsigned short newColumns;
         unsigned short newRows;
+        unsigned short thenColumns;  // once the line is drawn again, the width it changes to next; 0: none
         bool oldRowStaysIfRewrapped;
         bool oldRowStaysIfCut;
     };
     const std::string greeting = "[private] you -> you (via Talorvex): This is your private dice rolling area.";
     for (const Case& c :
-         {Case{"a full row made narrower", 100, 100, 70, 40, false, false},
-          Case{"a shorter line made narrower than it", 56, 100, 30, 40, true, false},
-          Case{"two rows made wider, to one and a column", 151, 100, 150, 40, false, false},
-          Case{"two rows made wider, to just their length", 150, 100, 150, 40, false, true},
-          Case{"a full row, the window only made shorter", 100, 100, 100, 30, false, false},
-          Case{"a row one short of full, the window only made shorter", 99, 100, 100, 30, false, false}}) {
+         {Case{"a full row made narrower", 100, 100, 70, 40, 0, false, false},
+          Case{"a shorter line made narrower than it", 56, 100, 30, 40, 0, true, false},
+          Case{"two rows made wider, to one and a column", 151, 100, 150, 40, 0, false, false},
+          Case{"two rows made wider, to just their length", 150, 100, 150, 40, 0, false, true},
+          Case{"a full row, the window only made shorter", 100, 100, 100, 30, 0, false, false},
+          Case{"a row one short of full, the window only made shorter", 99, 100, 100, 30, 0, false, false},
+          Case{"a full row made narrower twice", 100, 100, 70, 40, 50, false, false}}) {
         for (const bool rewraps : {true, false}) {
             SCOPED_TRACE(std::string(c.what) + (rewraps ? ", rows wrapped anew" : ", rows cut short"));
             Terminal terminal({"--raw"}, "", TALORVEX_MODULE_PATH, c.columns);
@@ -623,19 +626,33 @@ TEST(ChatTerminalTest, ALineTypedWhileTheWindowChangesStaysWholeAboveTheReply) {
             const std::string line = "(1d6)" + std::string(c.drawn - kPrompt.size() - 5, 'x');
             terminal.type(line);
             // The whole echo is read before the window changes.
-            ASSERT_TRUE(waitForCursor(terminal, screen, {promptRow + c.drawn / c.columns, c.drawn % c.columns}))
-                << screen.text();
+            const std::pair<std::size_t, std::size_t> end{promptRow + c.drawn / c.columns, c.drawn % c.columns};
+            ASSERT_TRUE(waitForScreen(terminal, screen, [&] { return screen.cursor() == end; })) << screen.text();
             terminal.resize(c.newColumns, c.newRows);
             screen.resize(c.newColumns);
+            std::size_t columns = c.newColumns;
+            if (c.thenColumns != 0) {
+                // Dragged on: the second change comes once the line is
+                // drawn again at the first width (wiping below it first),
+                // the last thing on the screen.
+                ASSERT_TRUE(terminal.waitFor("\x1b[J")) << terminal.screen();
+                ASSERT_TRUE(waitForScreen(terminal, screen, [&] {
+                    return screen.text().ends_with(rowsOf(std::string(kPrompt) + line, columns)) &&
+                           screen.cursor().second == c.drawn % columns;
+                })) << screen.text();
+                terminal.resize(c.thenColumns, c.newRows);
+                screen.resize(c.thenColumns);
+                columns = c.thenColumns;
+            }
             terminal.type(" more\r");
             ASSERT_TRUE(terminal.waitFor("(via Talorvex): [B]{1D6}[/B] = [")) << terminal.screen();
             ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
             screen.catchUp(terminal.screen());
-            std::string expected = rewraps ? rowsOf(greeting, c.newColumns) : greeting.substr(0, c.newColumns) + "\n";
+            std::string expected = rowsOf(rewraps ? greeting : greeting.substr(0, columns), columns);
             if (rewraps ? c.oldRowStaysIfRewrapped : c.oldRowStaysIfCut) {
                 expected += (std::string(kPrompt) + line).substr(0, std::min(c.columns, c.newColumns)) + "\n";
             }
-            expected += rowsOf(std::string(kPrompt) + line + " more", c.newColumns) + "[channel] you (via Talorvex):";
+            expected += rowsOf(std::string(kPrompt) + line + " more", columns) + "[channel] you (via Talorvex):";
             EXPECT_NE(screen.text().find(expected), std::string::npos) << expected << "\nin:\n" << screen.text();
         }
     }
