@@ -252,9 +252,9 @@ private:
 
     static char* promptOf(EditLine* editor) { return readerOf(editor)->prompt_.data(); }
 
-    // One character for the editor, as its own reader gives it (1; 0 at the
-    // end of input, -1 when it cannot be read), the line drawn again
-    // meanwhile whenever the window changes size.
+    // One character for the editor, as its own reader gives it (1, or -1
+    // once there are no more), the line drawn again meanwhile whenever the
+    // window changes size.
     static int readCharacter(EditLine* editor, wchar_t* character) {
         EditedLineReader& reader = *readerOf(editor);
         KeyBytes key;
@@ -276,9 +276,11 @@ private:
                 // where it left the cursor, as the editor's own reader does.
                 el_set(editor, EL_REFRESH);
                 break;
-            case host::KeyWait::End: *character = L'\0'; return 0;
-            case host::KeyWait::Interrupted:
-            case host::KeyWait::Failed: *character = L'\0'; return -1;
+            case host::KeyWait::Ended:
+                // The editor ends the line alike at the end of input and
+                // when it cannot be read: no line comes.
+                *character = L'\0';
+                return -1;
             }
         }
     }

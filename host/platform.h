@@ -131,12 +131,10 @@ extern const TerminalKeys kTerminalKeys;
 
 // What ended a wait for a key.
 enum class KeyWait {
-    Key,          // a byte came
-    End,          // the input ended
-    Resized,      // the window changed size, during the wait or while the editor drew
-    Continued,    // the program went on after a stop from outside (not Ctrl-Z read as a key)
-    Interrupted,  // another signal came during the wait
-    Failed,       // the input cannot be read
+    Key,        // a byte came
+    Resized,    // the window changed size, during the wait or while the editor drew
+    Continued,  // the program went on after a stop from outside (not Ctrl-Z read as a key)
+    Ended,      // no more keys: the input ended or cannot be read, or another signal came
 };
 
 // From now on a change of the terminal window's size, and the program's

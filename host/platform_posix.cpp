@@ -228,7 +228,6 @@ KeyWait waitForKey(std::FILE* terminal, char& byte) {
     sigdelset(&during, SIGCONT);
     pollfd ready{descriptor, POLLIN, 0};
     const int polled = ppoll(&ready, 1, nullptr, &during);
-    const int pollError = errno;
     // Held back still: a signal that came as a key did (the key wins), and
     // one a line editor's handler passed on by raising it again. Both come
     // in now.
@@ -241,11 +240,12 @@ KeyWait waitForKey(std::FILE* terminal, char& byte) {
     if (g_continued.exchange(false)) {
         return KeyWait::Continued;
     }
+    // Another signal (the editor's handler has put the terminal back for
+    // it), or a wait that failed.
     if (polled < 0) {
-        return pollError != EINTR ? KeyWait::Failed : KeyWait::Interrupted;
+        return KeyWait::Ended;
     }
-    const ssize_t count = read(descriptor, &byte, 1);
-    return count > 0 ? KeyWait::Key : count == 0 ? KeyWait::End : KeyWait::Failed;
+    return read(descriptor, &byte, 1) > 0 ? KeyWait::Key : KeyWait::Ended;
 }
 
 // --- The console's own line editing -------------------------------------------

@@ -319,8 +319,7 @@ void holdWindowResizes() {}
 void releaseWindowResizes() {}
 
 KeyWait waitForKey(std::FILE* terminal, char& byte) {
-    const long count = readDescriptor(_fileno(terminal), &byte, 1);
-    return count > 0 ? KeyWait::Key : count == 0 ? KeyWait::End : KeyWait::Failed;
+    return readDescriptor(_fileno(terminal), &byte, 1) > 0 ? KeyWait::Key : KeyWait::Ended;
 }
 
 // --- Lines typed on the console, and Ctrl-C ------------------------------------

@@ -884,6 +884,21 @@ TEST(ChatTerminalTest, AStopFromOutsideAndFgBringBackTheLine) {
     EXPECT_TRUE(terminal.waitFor("ended: 0")) << terminal.screen();
 }
 
+// An interrupt from outside (`kill -INT`, not Ctrl-C, which is a key) while
+// a line is edited ends the session as the end of input would, as the line
+// editor always did: the half-typed line is not sent.
+TEST(ChatTerminalTest, AnInterruptFromOutsideEndsAnEditedSessionWithoutTheLine) {
+    const std::string tracePath = ownTempFile("interrupted-edit-trace.txt");
+    Terminal terminal({"--raw", "--trace", tracePath});
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    terminal.type("(1d6) half");
+    ASSERT_TRUE(terminal.waitFor("(1d6) half")) << terminal.screen();
+    terminal.signal(SIGINT);
+    EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();
+    EXPECT_EQ(readFile(tracePath).find("half"), std::string::npos) << readFile(tracePath);
+}
+
 // The editor changes the terminal's settings while a line is typed, and to
 // its own idea of a terminal in between: a session ended by Ctrl-D leaves
 // them as the person had them.
