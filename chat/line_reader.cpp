@@ -130,7 +130,7 @@ std::size_t leastColumns(std::string_view utf8) {
 
 // The bytes of one key as they come, made into a character the way the
 // editor's own reader does: a sequence that is not UTF-8 is dropped, but its
-// last byte may begin a character of its own.
+// last byte may begin a character of its own. One character each.
 class KeyBytes {
 public:
     // True, with the character, once the bytes make one.
@@ -144,7 +144,6 @@ public:
                 return false;  // the start of a character: read on
             }
             if (!begun && made != static_cast<std::size_t>(-1)) {
-                count_ = 0;
                 return true;
             }
             if (count_ > 1) {
