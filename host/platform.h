@@ -135,6 +135,34 @@ struct TerminalKeys {
 };
 extern const TerminalKeys kTerminalKeys;
 
+// --- The line editor's keys and the terminal's window -------------------------
+
+// What ended a wait for a key.
+enum class KeyWait {
+    Key,        // a byte came
+    Resized,    // the window changed size, during the wait or while the editor drew
+    Continued,  // the program went on after a stop from outside (not Ctrl-Z read as a key)
+    Ended,      // no more keys: the input ended or cannot be read, or another signal came
+};
+
+// From now on a change of the terminal window's size, and the program's
+// going on after a stop, are noted; either ends a wait for a key. (A line
+// editor that catches these signals while it reads passes them on.)
+void watchTheWindow();
+
+// While a line is edited, a change of the window's size is taken only
+// during a wait for a key, so the editor never meets a new width halfway
+// through drawing its line. Holding forgets what was noted before (a change
+// of size, a stop): the editor draws its line afresh as it begins it.
+void holdWindowResizes();
+void releaseWindowResizes();
+
+// Waits for one byte from the terminal the stream reads, and reads it
+// (past the stream's buffer, as a line editor reads keys), while window
+// resizes are held. Where a console edits lines itself (Windows) nothing
+// else is noted: a wait only reads.
+KeyWait waitForKey(std::FILE* terminal, char& byte);
+
 // --- The console's own line editing (Windows) ---------------------------------
 
 // True when standard input is a console that edits lines itself, with its

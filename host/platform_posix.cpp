@@ -48,6 +48,7 @@ PosixCalls g_calls = {
     .tcgetpgrp = ::tcgetpgrp,
     .getpgrp = ::getpgrp,
     .poll = ::poll,
+    .ppoll = ::ppoll,
     .sigaction = [](int signal, const struct sigaction* action,
                     struct sigaction* before) { return ::sigaction(signal, action, before); },
     .kill = ::kill,
@@ -257,6 +258,87 @@ void waitUntilPipeRead(std::FILE* stream) {
     call().sleep(std::chrono::milliseconds(10));
 }
 
+// --- The line editor's keys and the terminal's window -------------------------
+
+namespace {
+
+std::atomic<bool> g_resized{false};
+std::atomic<bool> g_continued{false};
+
+extern "C" void onWindowChange(int signal) { (signal == SIGWINCH ? g_resized : g_continued) = true; }
+
+sigset_t windowResizes() {
+    sigset_t resizes;
+    sigemptyset(&resizes);
+    sigaddset(&resizes, SIGWINCH);
+    return resizes;
+}
+
+}  // namespace
+
+void watchTheWindow() {
+    struct sigaction action {};
+    action.sa_handler = onWindowChange;
+    sigemptyset(&action.sa_mask);
+    // Only a wait for a key ends for them (poll is never restarted); a
+    // write to the terminal, say, carries on.
+    action.sa_flags = SA_RESTART;
+    call().sigaction(SIGWINCH, &action, nullptr);
+    call().sigaction(SIGCONT, &action, nullptr);
+}
+
+void holdWindowResizes() {
+    const sigset_t resizes = windowResizes();
+    call().pthread_sigmask(SIG_BLOCK, &resizes, nullptr);
+    g_resized = false;
+    g_continued = false;
+}
+
+void releaseWindowResizes() {
+    const sigset_t resizes = windowResizes();
+    call().pthread_sigmask(SIG_UNBLOCK, &resizes, nullptr);
+}
+
+KeyWait waitForKey(std::FILE* terminal, char& byte) {
+    const int descriptor = fileno(terminal);
+    // Held from here to the wait itself, which lets both in: one that comes
+    // in between still ends the wait.
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGWINCH);
+    sigaddset(&held, SIGCONT);
+    sigset_t before;
+    call().pthread_sigmask(SIG_BLOCK, &held, &before);
+    // Stopped from outside between two waits: the line is drawn again now.
+    if (g_continued.exchange(false)) {
+        call().pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        return KeyWait::Continued;
+    }
+    sigset_t during = before;
+    sigdelset(&during, SIGWINCH);
+    sigdelset(&during, SIGCONT);
+    pollfd ready{descriptor, POLLIN, 0};
+    const int polled = call().ppoll(&ready, 1, nullptr, &during);
+    // Held back still: a signal that came as a key did (the key wins), and
+    // one a line editor's handler passed on by raising it again. Both come
+    // in now.
+    call().pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
+    call().pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    // A key stays for the next wait.
+    if (g_resized.exchange(false)) {
+        return KeyWait::Resized;
+    }
+    if (g_continued.exchange(false)) {
+        return KeyWait::Continued;
+    }
+    // Another signal (the editor's handler has put the terminal back for
+    // it), or a wait that failed.
+    if (polled < 0) {
+        return KeyWait::Ended;
+    }
+    return uninterrupted([&] { return call().read(descriptor, &byte, 1); }) > 0 ? KeyWait::Key : KeyWait::Ended;
+}
+
 // --- The console's own line editing -------------------------------------------
 
 // A terminal here edits nothing by itself beyond its plain line discipline.
@@ -393,6 +475,8 @@ void stopForCtrlZ() {
     call().sigaction(SIGTSTP, &stop, &caught);
     call().kill(0, SIGTSTP);
     call().sigaction(SIGTSTP, &caught, nullptr);
+    // Whoever pressed Ctrl-Z draws the line again after fg.
+    g_continued = false;
     // Back in the foreground (`fg`); only the foreground may set the mode.
     if (haveBefore && call().tcgetpgrp(STDIN_FILENO) == call().getpgrp()) {
         uninterrupted([&] { return call().tcsetattr(STDIN_FILENO, TCSADRAIN, &before); });

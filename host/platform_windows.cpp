@@ -477,6 +477,20 @@ void endForGoneReader() {
 
 void waitUntilPipeRead(std::FILE*) {}
 
+// --- The line editor's keys and the terminal's window -------------------------
+
+// The console edits lines itself and keeps its window's size to itself: no
+// signal tells of either here.
+void watchTheWindow() {}
+
+void holdWindowResizes() {}
+
+void releaseWindowResizes() {}
+
+KeyWait waitForKey(std::FILE* terminal, char& byte) {
+    return readDescriptor(_fileno(terminal), &byte, 1) > 0 ? KeyWait::Key : KeyWait::Ended;
+}
+
 // --- Lines typed on the console, and Ctrl-C ------------------------------------
 
 bool consoleEditsLines() { return isConsole(call().GetStdHandle(STD_INPUT_HANDLE)); }

@@ -46,6 +46,7 @@ struct PosixCalls {
     pid_t (*tcgetpgrp)(int descriptor);
     pid_t (*getpgrp)();
     int (*poll)(pollfd* descriptors, nfds_t count, int timeout);
+    int (*ppoll)(pollfd* descriptors, nfds_t count, const timespec* timeout, const sigset_t* during);
     // Signals.
     int (*sigaction)(int signal, const struct sigaction* action, struct sigaction* before);
     int (*kill)(pid_t process, int signal);
