@@ -18,6 +18,7 @@
 
 #include "host/platform.h"
 #include "host/posix_calls.h"
+#include "host/write_in_pieces.h"
 
 namespace talorvex::host {
 
@@ -149,15 +150,9 @@ long readDescriptor(int descriptor, char* into, std::size_t size) {
 }
 
 bool writeAll(int descriptor, std::string_view text) {
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t wrote =
-            uninterrupted([&] { return call().write(descriptor, text.data() + done, text.size() - done); });
-        if (wrote <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(wrote);
-    }
-    return true;
+    return writeInPieces(text, [descriptor](std::string_view rest) {
+        return uninterrupted([&] { return call().write(descriptor, rest.data(), rest.size()); });
+    });
 }
 
 std::FILE* openStream(int descriptor) {

@@ -18,6 +18,7 @@
 #include "host/injected_enter.h"
 #include "host/platform.h"
 #include "host/windows_calls.h"
+#include "host/write_in_pieces.h"
 
 namespace talorvex::host {
 
@@ -135,22 +136,16 @@ bool isConsole(HANDLE handle) {
 // The console takes characters; long text goes in pieces it accepts at once.
 bool writeConsole(HANDLE console, std::string_view text) {
     const std::u16string characters = utf16FromUtf8(text);
-    constexpr std::size_t kPiece = 8192;
-    for (std::size_t done = 0; done < characters.size();) {
-        std::size_t length = std::min(kPiece, characters.size() - done);
+    return writeInPieces(std::u16string_view(characters), [console](std::u16string_view rest) {
+        constexpr std::size_t kPiece = 8192;
+        std::size_t length = std::min(kPiece, rest.size());
         // A pair of surrogates stays in one piece.
-        if (length < characters.size() - done && characters[done + length - 1] >= 0xD800 &&
-            characters[done + length - 1] <= 0xDBFF) {
+        if (length < rest.size() && rest[length - 1] >= 0xD800 && rest[length - 1] <= 0xDBFF) {
             --length;
         }
         DWORD wrote = 0;
-        if (call().WriteConsoleW(console, characters.data() + done, static_cast<DWORD>(length), &wrote, nullptr) == 0 ||
-            wrote == 0) {
-            return false;
-        }
-        done += wrote;
-    }
-    return true;
+        return call().WriteConsoleW(console, rest.data(), static_cast<DWORD>(length), &wrote, nullptr) != 0 ? wrote : 0;
+    });
 }
 
 // The style of the chat's console, begun with the attributes the console
@@ -279,15 +274,10 @@ bool writeAll(int descriptor, std::string_view text) {
     if (const HANDLE handle = handleOf(descriptor); isConsole(handle)) {
         return writeConsole(handle, text);
     }
-    for (std::size_t done = 0; done < text.size();) {
-        const int wrote = call().write(descriptor, text.data() + done,
-                                       static_cast<unsigned>(std::min<std::size_t>(text.size() - done, 1u << 30)));
-        if (wrote <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(wrote);
-    }
-    return true;
+    return writeInPieces(text, [descriptor](std::string_view rest) {
+        constexpr std::size_t kLargest = 1u << 30;  // what one call of the C runtime takes
+        return call().write(descriptor, rest.data(), static_cast<unsigned>(std::min(rest.size(), kLargest)));
+    });
 }
 
 std::FILE* openStream(int descriptor) {
