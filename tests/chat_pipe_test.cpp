@@ -420,10 +420,11 @@ TEST(ChatPipeTest, AModuleCutShortIsRefusedWithAReason) {
     const ChatRun run = runChat("--module " + quoted(cut), "");
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_TRUE(run.output.starts_with("talorvex-chat: cannot load the module " + cut + ": it is a ")) << run.output;
-    EXPECT_NE(
-        run.output.find(" cut short (4096 of at least " + std::to_string(module.size()) + " bytes): use talorvex."),
-        std::string::npos)
-        << run.output;
+    // a 32-bit build names no download: its module is one built beside it
+    const std::size_t reason =
+        run.output.find(" cut short (4096 of at least " + std::to_string(module.size()) + " bytes): use ");
+    EXPECT_NE(reason, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("talorvex.", reason), std::string::npos) << run.output;
 }
 
 // --trace given the module's own file, however spelled, would empty the

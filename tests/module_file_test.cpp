@@ -328,7 +328,8 @@ TEST(ModuleFileTest, TheBuiltModuleCutAtAnyLengthIsNamedAsCutShort) {
             moduleFileProblem(FileStart{cut.substr(0, kModuleHeaderBytes), cut.size()}, thisProgram());
         const std::string counted = " cut short (" + std::to_string(length) + " of at least ";
         EXPECT_TRUE(problem.starts_with("it is a " + name) && problem.find(counted) != std::string::npos &&
-                    problem.find("): use talorvex.") != std::string::npos)
+                    problem.find("): use ") != std::string::npos &&
+                    problem.find("talorvex.", problem.find("): use ")) != std::string::npos)
             << length << ": " << problem;
         if (length >= 1000) {
             EXPECT_NE(problem.find(counted + std::to_string(module.size()) + " bytes)"), std::string::npos)
