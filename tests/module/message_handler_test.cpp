@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "fake_host.h"
-#include "trace_capture.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/trace_capture.h"
 
 namespace talorvex {
 namespace {

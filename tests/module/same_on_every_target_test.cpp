@@ -8,7 +8,7 @@
 
 #include "dice/roll.h"
 #include "dice/scanner.h"
-#include "trace_capture.h"
+#include "tests/support/trace_capture.h"
 
 namespace talorvex {
 namespace {

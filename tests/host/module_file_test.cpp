@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/platform.h"
-#include "tests/own_temp_file.h"
+#include "tests/support/own_temp_file.h"
 
 namespace talorvex::host {
 namespace {

@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "tests/own_temp_file.h"
+#include "tests/support/own_temp_file.h"
 
 #if !defined(_WIN32)
 #include "host/posix_calls.h"
-#include "tests/replaced_call.h"
+#include "tests/support/replaced_call.h"
 #endif
 
 namespace talorvex::chat {

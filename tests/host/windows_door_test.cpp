@@ -21,8 +21,8 @@
 #include "host/stdout_redirect.h"
 #include "host/wide_text.h"
 #include "host/windows_calls.h"
-#include "tests/own_temp_file.h"
-#include "tests/replaced_call.h"
+#include "tests/support/own_temp_file.h"
+#include "tests/support/replaced_call.h"
 
 namespace talorvex::host {
 namespace {

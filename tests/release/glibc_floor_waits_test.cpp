@@ -15,7 +15,7 @@
 #include <mutex>
 #include <thread>
 
-#include "plain_check.h"
+#include "tests/support/plain_check.h"
 
 namespace {
 

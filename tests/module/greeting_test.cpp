@@ -5,7 +5,7 @@
 #include <ostream>
 #include <vector>
 
-#include "fake_host.h"
+#include "tests/support/fake_host.h"
 
 namespace talorvex {
 namespace {

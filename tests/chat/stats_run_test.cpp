@@ -21,7 +21,7 @@
 #include "chat/trace_pause.h"
 #include "host/platform.h"
 #include "host/stdout_redirect.h"
-#include "tests/own_temp_file.h"
+#include "tests/support/own_temp_file.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>
@@ -30,9 +30,9 @@
 #include <unistd.h>
 
 #include "host/posix_calls.h"
-#include "tests/replaced_call.h"
+#include "tests/support/replaced_call.h"
 #endif
-#include "tests/windows_gaps.h"
+#include "tests/support/windows_gaps.h"
 
 namespace talorvex::chat {
 namespace {

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "trace_capture.h"
+#include "tests/support/trace_capture.h"
 
 namespace talorvex {
 namespace {

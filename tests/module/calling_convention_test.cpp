@@ -17,8 +17,8 @@
 #include "host/client_table.h"
 #include "host/platform.h"
 #include "host/stdout_redirect.h"
-#include "own_temp_file.h"
-#include "recording_services.h"
+#include "tests/support/own_temp_file.h"
+#include "tests/support/recording_services.h"
 
 namespace talorvex::host {
 namespace {

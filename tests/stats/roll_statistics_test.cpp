@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "holds_in_order.h"
 #include "stats/reply_reader.h"
+#include "tests/support/holds_in_order.h"
 
 namespace talorvex::stats {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "host/platform.h"
 #include "host/stdout_redirect.h"
-#include "tests/own_temp_file.h"
+#include "tests/support/own_temp_file.h"
 
 namespace talorvex::chat {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "trace_capture.h"
+#include "tests/support/trace_capture.h"
 
 namespace talorvex {
 namespace {

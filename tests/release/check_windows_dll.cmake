@@ -44,7 +44,7 @@ if(NOT headers MATCHES "\\.rsrc")
   string(APPEND problems "\n  no resource section (.rsrc): the file's properties would be empty")
 endif()
 file(READ ${DLL} contents HEX)
-include(${CMAKE_CURRENT_LIST_DIR}/../plugin/identity_text.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../plugin/identity_text.cmake)
 foreach(text IN ITEMS "ProductName" "${TALORVEX_NAME}" "FileVersion" "${VERSION}" "CompanyName"
                       "${TALORVEX_AUTHOR}" "FileDescription" "${TALORVEX_SUMMARY}")
   string(HEX "${text}" bytes)

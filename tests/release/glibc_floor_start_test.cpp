@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "plain_check.h"
+#include "tests/support/plain_check.h"
 
 namespace {
 

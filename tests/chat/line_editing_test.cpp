@@ -22,8 +22,8 @@
 #include <utility>
 #include <vector>
 
-#include "holds_in_order.h"
-#include "own_temp_file.h"
+#include "tests/support/holds_in_order.h"
+#include "tests/support/own_temp_file.h"
 
 namespace {
 

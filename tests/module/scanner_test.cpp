@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "holds_in_order.h"
-#include "trace_capture.h"
+#include "tests/support/holds_in_order.h"
+#include "tests/support/trace_capture.h"
 
 namespace talorvex {
 namespace {

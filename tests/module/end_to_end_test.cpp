@@ -12,10 +12,10 @@
 #include "host/client_table.h"
 #include "host/module_loader.h"
 #include "host/stdout_redirect.h"
-#include "own_temp_file.h"
 #include "plugin/identity_text.h"
 #include "random/dice_random.h"
-#include "recording_services.h"
+#include "tests/support/own_temp_file.h"
+#include "tests/support/recording_services.h"
 
 namespace talorvex::host {
 namespace {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "chat/options.h"
-#include "holds_in_order.h"
 #include "host/platform.h"
-#include "own_temp_file.h"
 #include "plugin/identity_text.h"
-#include "windows_gaps.h"
+#include "tests/support/holds_in_order.h"
+#include "tests/support/own_temp_file.h"
+#include "tests/support/windows_gaps.h"
 
 #if !defined(_WIN32)
 #include <sys/stat.h>

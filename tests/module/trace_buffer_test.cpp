@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "dice/trace.h"
-#include "own_temp_file.h"
+#include "tests/support/own_temp_file.h"
 
 namespace talorvex {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "trace_capture.h"
+#include "tests/support/trace_capture.h"
 
 namespace talorvex {
 namespace {

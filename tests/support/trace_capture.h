@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dice/trace.h"
-#include "own_temp_file.h"
+#include "tests/support/own_temp_file.h"
 
 namespace talorvex::testing {
 
