@@ -1,100 +1,34 @@
 // A /stats run against a scripted module: what it shows when the module
-// answers, when it does not, on a watched screen (the progress line), when
-// Ctrl-C stops it, and how wide its report is.
+// answers, when it does not, on a watched screen (the progress line), and how
+// wide its report is. (Ctrl-C stopping it: tests/ctrl_c/stats_run_stopped_test.cpp.)
 #include "chat/stats_run.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "chat/interrupts.h"
 #include "chat/trace_pause.h"
-#include "host/platform.h"
 #include "host/stdout_redirect.h"
 #include "tests/support/own_temp_file.h"
+#include "tests/support/stats_run_fixture.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include "host/posix_calls.h"
-#include "tests/support/replaced_call.h"
 #endif
 #include "tests/support/windows_gaps.h"
 
 namespace talorvex::chat {
 namespace {
-
-::testing::AssertionResult holds(const std::string& text, const std::string& part) {
-    if (text.find(part) != std::string::npos) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "\"" << part << "\" is not in:\n" << text;
-}
-
-::testing::AssertionResult lacks(const std::string& text, const std::string& part) {
-    if (text.find(part) == std::string::npos) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "\"" << part << "\" is in:\n" << text;
-}
-
-// A die of (1d6) showing face, as the module writes its reply.
-std::string oneDieReply(int face) { return "[B]{1D6}[/B] = [" + std::to_string(face) + "] = " + std::to_string(face); }
-
-// The module, scripted: the replies to the n-th message sent (from 1); by
-// default one fair-looking reply each time.
-class ScriptedModule final : public StatsSession {
-public:
-    std::function<std::vector<std::string>(long)> repliesTo = [](long n) {
-        return std::vector<std::string>{oneDieReply(static_cast<int>(n % 4) + 2)};
-    };
-    std::function<void(long)> whenSent = [](long) {};
-    std::vector<std::string> shown;
-    long sent = 0;
-
-    std::string command = "(1d6)";
-
-    void sendCollected(const std::string& text, stats::ReplyCollector& collector) override {
-        EXPECT_EQ(text, command);
-        whenSent(++sent);
-        for (const std::string& reply : repliesTo(sent)) {
-            collector.take(reply);
-        }
-    }
-    void showModuleReply(const std::string& text) override { shown.push_back(text); }
-};
-
-// The screen is a file: what is on disk is what a reader of the terminal or
-// pipe would have seen by then.
-class StatsRunTest : public ::testing::Test {
-protected:
-    StatsRunTest() : path_(testing::ownTempFile("screen")), out_(std::fopen(path_.c_str(), "wb")) {}
-    ~StatsRunTest() override { std::fclose(out_); }
-
-    StatsOutcome run(long rolls, bool render = false, InterruptWatch* interrupts = nullptr,
-                     TracePause* tracePause = nullptr) {
-        return runStats(module_, StatsScreen{out_, render, interrupts, tracePause},
-                        stats::StatsRequest{"(1d6)", rolls});
-    }
-    std::string seen() const { return testing::readFile(path_); }
-
-    ScriptedModule module_;
-    std::string path_;
-    std::FILE* out_;
-};
 
 TEST_F(StatsRunTest, AnAnsweredRunShowsItsReportAtOnce) {
     EXPECT_EQ(run(600), StatsOutcome::Shown);
@@ -308,24 +242,6 @@ TEST_F(StatsRunTest, TheRollsAreLeftOutOfTheTraceWhichSaysSo) {
               "before\n-- talorvex-chat: the 5 rolls of /stats (1d6) are left out of this trace\nafter\n");
 }
 
-// Ctrl-C as a script has it. Found at the first look, before any roll: no
-// report. Found at a later look: the rolls stop, and the one found at the
-// first look after them stops the test of the totals.
-TEST_F(StatsRunTest, CtrlCBeforeTheFirstRollOrDuringTheReport) {
-    InterruptWatch atOnce([] { return true; });
-    EXPECT_EQ(run(1000, false, &atOnce), StatsOutcome::Stopped);
-    EXPECT_EQ(module_.sent, 0);
-    EXPECT_TRUE(holds(seen(), "-- /stats stopped by Ctrl-C after 0 of 1000 rolls\n"));
-    EXPECT_TRUE(lacks(seen(), "Rolled"));
-
-    int looks = 0;
-    InterruptWatch later([&looks] { return ++looks > 1; });
-    EXPECT_EQ(run(100000000, false, &later), StatsOutcome::Stopped);
-    EXPECT_GT(module_.sent, 0);
-    EXPECT_LT(module_.sent, 100000000);
-    EXPECT_TRUE(holds(seen(), "Totals: stopped by Ctrl-C; not tested.\n"));
-}
-
 TEST_F(StatsRunTest, TheReportIsAsWideAsCOLUMNSSaysWithinBounds) {
     // The screen here is a file, so COLUMNS tells the width, if it can.
     ColumnsSetting columns;
@@ -390,60 +306,6 @@ TEST_F(StatsRunTest, OnATerminalTheReportIsAsWideAsTheTerminal) {
     }
 #endif
 }
-
-#if !defined(_WIN32)
-// Ctrl-C as the terminal host gets it where nobody types at a terminal: a
-// signal. The test's own process receives it, so the handling is put back.
-class CtrlCTest : public StatsRunTest {
-protected:
-    CtrlCTest() {
-        for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-            struct sigaction old {};
-            sigaction(signal, nullptr, &old);
-            saved_.push_back({signal, old});
-        }
-        host::catchInterrupts(false, false);
-    }
-    ~CtrlCTest() override {
-        for (const auto& [signal, old] : saved_) {
-            sigaction(signal, &old, nullptr);
-        }
-    }
-    // Ctrl-C pressed while the n-th message is sent; the run's clock, which
-    // stands still otherwise, then moves on far enough for the run to look.
-    void pressCtrlCAt(long at) {
-        module_.whenSent = [at](long n) {
-            if (n == at) {
-                std::raise(SIGINT);
-                clock_ += std::chrono::hours(1);
-            }
-        };
-    }
-
-private:
-    std::vector<std::pair<int, struct sigaction>> saved_;
-    static inline std::chrono::steady_clock::time_point clock_{};
-    testing::ReplacedCall<host::PosixCalls, std::chrono::steady_clock::time_point (*)()> clockSet_{
-        host::posixCalls(), &host::PosixCalls::now, +[] { return clock_; }};
-};
-
-TEST_F(CtrlCTest, CtrlCStopsTheRollsAndTheRollsSoFarAreReportedInFull) {
-    InterruptWatch interrupts;
-    pressCtrlCAt(700);
-    EXPECT_EQ(run(100000, false, &interrupts), StatsOutcome::Stopped);
-    EXPECT_EQ(module_.sent, 700);
-    const std::string shown = seen();
-    EXPECT_TRUE(holds(shown, "-- /stats stopped by Ctrl-C after 700 of 100000 rolls\n"));
-    EXPECT_TRUE(holds(shown, "Rolled (1d6) 700 times"));
-    EXPECT_TRUE(lacks(shown, "stopped by Ctrl-C; not tested")) << "the first Ctrl-C stopped the report too";
-
-    // A later run starts afresh.
-    module_.whenSent = [](long) {};
-    module_.sent = 0;
-    EXPECT_EQ(run(300, false, &interrupts), StatsOutcome::Shown);
-    EXPECT_EQ(module_.sent, 300);
-}
-#endif
 
 }  // namespace
 }  // namespace talorvex::chat

@@ -1,8 +1,8 @@
 // The door to POSIX through its table of system calls: calls made to fail
 // with the errors the door handles and others, to come back short or be
-// broken off by a signal, the terminal and the clock played by the test.
-// What a person would see is checked where the door's callers put a failure
-// into words.
+// broken off by a signal, the clock played by the test. What a person would
+// see is checked where the door's callers put a failure into words. (Stoppable
+// work's keys and terminal, played the same way: tests/ctrl_c/stoppable_work_test.cpp.)
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -22,46 +22,10 @@
 #include "host/posix_calls.h"
 #include "host/stdout_redirect.h"
 #include "tests/support/own_temp_file.h"
-#include "tests/support/replaced_call.h"
+#include "tests/support/posix_door_script.h"
 
 namespace talorvex::host {
 namespace {
-
-template <class Function>
-using Replaced = testing::ReplacedCall<PosixCalls, Function>;
-
-// What the test's replacements do. Each entry named in failures fails with
-// the errors listed, one call each, before the system's own is called; a
-// read or write takes at most piece bytes a call.
-struct Script {
-    std::map<std::string, std::vector<int>> failures;
-    std::size_t piece = 0;
-    int calls = 0;
-
-    // The error the next call of the entry fails with; 0 to call the system.
-    int nextFailure(const std::string& entry) {
-        ++calls;
-        std::vector<int>& errors = failures[entry];
-        if (errors.empty()) {
-            return 0;
-        }
-        const int error = errors.front();
-        errors.erase(errors.begin());
-        return error;
-    }
-    std::size_t pieceOf(std::size_t size) const { return piece == 0 ? size : std::min(size, piece); }
-};
-
-Script g_script;
-PosixCalls g_system;  // the table as the system filled it
-
-class PosixDoorTest : public ::testing::Test {
-protected:
-    PosixDoorTest() {
-        g_script = {};
-        g_system = posixCalls();
-    }
-};
 
 // Fails as the script says, or calls the system's own.
 int scriptedOpen(const char* path, int flags, mode_t mode) {
@@ -337,95 +301,6 @@ TEST_F(PosixDoorTest, WhatTheSystemCannotTellIsUnknown) {
     EXPECT_EQ(programFolder(), "");
     given = "/" + std::string(PATH_MAX, 'd');
     EXPECT_EQ(programFolder(), "");
-}
-
-// A terminal played by the test: its mode, the keys waiting on it, and
-// what was done to the program's signals.
-termios g_mode;
-std::string g_keys;
-std::vector<std::string> g_done;
-bool g_foreground;
-
-TEST_F(PosixDoorTest, StoppableWorkReadsCtrlCAndCtrlZAsKeysAndPutsTheTerminalBack) {
-    const Replaced tcgetattr(
-        posixCalls(), &PosixCalls::tcgetattr, +[](int, termios* mode) {
-            *mode = g_mode;
-            return 0;
-        });
-    // Each change of mode is broken off once by a signal, then made.
-    const Replaced tcsetattr(
-        posixCalls(), &PosixCalls::tcsetattr, +[](int, int, const termios* mode) {
-            if (g_script.nextFailure("tcsetattr") != 0) {
-                errno = EINTR;
-                return -1;
-            }
-            g_script.failures["tcsetattr"] = {EINTR};
-            g_mode = *mode;
-            g_done.push_back((mode->c_lflag & ICANON) != 0 ? "lines" : "keys");
-            return 0;
-        });
-    const Replaced tcgetpgrp(
-        posixCalls(), &PosixCalls::tcgetpgrp, +[](int) { return pid_t{7}; });
-    const Replaced getpgrp(
-        posixCalls(), &PosixCalls::getpgrp, +[] { return g_foreground ? pid_t{7} : pid_t{8}; });
-    const Replaced poll(
-        posixCalls(), &PosixCalls::poll, +[](pollfd* keys, nfds_t, int) {
-            keys->revents = g_keys.empty() ? 0 : POLLIN;
-            return g_keys.empty() ? 0 : 1;
-        });
-    const Replaced read(
-        posixCalls(), &PosixCalls::read, +[](int, void* into, std::size_t size) {
-            const std::size_t count = std::min(size, g_keys.size());
-            std::memcpy(into, g_keys.data(), count);
-            g_keys.erase(0, count);
-            return static_cast<ssize_t>(count);
-        });
-    const Replaced sigaction(
-        posixCalls(), &PosixCalls::sigaction,
-        +[](int signal, const struct sigaction* action, struct sigaction* before) {
-            if (before != nullptr) {
-                *before = {};
-                before->sa_handler = SIG_IGN;  // as the line editor might have it
-            }
-            const bool system = action->sa_handler == SIG_DFL;
-            g_done.push_back(std::string(system ? "default " : "caught ") + strsignal(signal));
-            return 0;
-        });
-    const Replaced kill(
-        posixCalls(), &PosixCalls::kill, +[](pid_t, int signal) {
-            g_done.push_back(std::string("sent ") + strsignal(signal));
-            return 0;
-        });
-    g_mode = {};
-    g_mode.c_lflag = ICANON | ECHO | ISIG;
-    g_foreground = true;
-    g_done.clear();
-    g_script.failures["tcsetattr"] = {EINTR};
-
-    catchInterrupts(true, true);
-    beginStoppableWork();
-    EXPECT_EQ(g_mode.c_lflag & (ICANON | ECHO | ISIG), 0u);
-    g_keys = "ab\x1a";
-    EXPECT_FALSE(stopRequested());
-    g_keys = "\x03";
-    EXPECT_TRUE(stopRequested());
-    endStoppableWork();
-    EXPECT_EQ(g_mode.c_lflag, static_cast<tcflag_t>(ICANON | ECHO | ISIG));
-    const std::vector<std::string> done{"caught Interrupt", "caught Terminated", "caught Hangup", "keys",
-                                        // Ctrl-Z: the terminal as the program found it, the job stopped by
-                                        // the system's own action, then, after `fg`, as it was.
-                                        "lines", "default Stopped", "sent Stopped", "caught Stopped", "keys",
-                                        // The work over: the terminal put back.
-                                        "lines"};
-    EXPECT_EQ(g_done, done);
-
-    // A job in the background leaves the terminal's mode alone.
-    g_foreground = false;
-    g_done.clear();
-    beginStoppableWork();
-    endStoppableWork();
-    EXPECT_TRUE(g_done.empty());
-    catchInterrupts(false, false);
 }
 
 }  // namespace

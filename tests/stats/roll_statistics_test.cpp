@@ -7,26 +7,10 @@
 
 #include "stats/reply_reader.h"
 #include "tests/support/holds_in_order.h"
+#include "tests/support/reply_of.h"
 
 namespace talorvex::stats {
 namespace {
-
-// A reply as the module would write it for these faces of sides-sided dice
-// and this modifier.
-ReadReply replyOf(std::int64_t sides, const std::vector<std::int64_t>& faces, std::int64_t modifier = 0) {
-    ReadReply reply;
-    reply.count = static_cast<std::int64_t>(faces.size());
-    reply.sides = sides;
-    for (const std::int64_t face : faces) {
-        reply.faces.push_back({face, FaceMark::None});
-        reply.sum += face;
-    }
-    reply.hasModifier = modifier != 0;
-    reply.modifierNegative = modifier < 0;
-    reply.modifier = modifier < 0 ? -modifier : modifier;
-    reply.total = reply.sum + modifier;
-    return reply;
-}
 
 TEST(RollStatisticsTest, TheVerdictFollowsTheFaces) {
     const auto reportFor = [](const std::vector<int>& faces) {
@@ -340,24 +324,6 @@ TEST(RollStatisticsTest, NoVerdictWhenNothingCouldBeTested) {
         EXPECT_NE(report.find(c.totals), std::string::npos) << report;
         EXPECT_NE(report.find(c.faces), std::string::npos) << report;
     }
-}
-
-// Ctrl-C while the exact chances of the totals are worked out stops that
-// work at once: the report says so and has no verdict on the totals.
-TEST(RollStatisticsTest, CtrlCStopsTheTotalsWork) {
-    RollStatistics statistics;
-    for (int roll = 0; roll < 20; ++roll) {
-        std::vector<std::int64_t> faces;
-        for (int die = 0; die < 300; ++die) {
-            faces.push_back((roll * 7 + die) % 500 + 1);
-        }
-        ASSERT_TRUE(statistics.add(replyOf(500, faces)));
-    }
-    int asked = 0;
-    const std::string report = statistics.report("(300d500)", 80, [&] { return ++asked > 3; });
-    EXPECT_EQ(asked, 4) << "asked between dice, and not again once it said stop";
-    EXPECT_NE(report.find("Totals: stopped by Ctrl-C; not tested.\n"), std::string::npos) << report;
-    EXPECT_NE(report.find("Verdict: none;"), std::string::npos) << report;
 }
 
 // Statistics text is as long as it needs: a long command, a wide terminal.
