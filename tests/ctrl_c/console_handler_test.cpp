@@ -2,7 +2,8 @@
 // Ctrl-C or Ctrl-Break is the program's between lines only when a person
 // types its input, always during stoppable work, and a close is never the
 // program's. (A Ctrl-C during a read, which types into the console, is the
-// console test's.)
+// console test's: tests/chat/windows_console_test.sh.)
+// In-process, Windows only: the handler called as the console calls it.
 #include "host/console_handler.h"
 
 #include <gtest/gtest.h>

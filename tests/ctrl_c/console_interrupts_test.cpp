@@ -1,3 +1,9 @@
+// What a console's Ctrl-C, Ctrl-Break or closing means to a read or to
+// work, decided where the handler's thread and the reader meet
+// (host/console_interrupts.cpp, used on Windows, driven here on every build).
+// In-process: the decision called with each event, the Enters it types
+// counted. (The console itself typed at, Ctrl-C included:
+// tests/chat/windows_console_test.sh.)
 #include "host/console_interrupts.h"
 
 #include <gtest/gtest.h>

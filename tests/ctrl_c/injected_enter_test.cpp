@@ -1,3 +1,8 @@
+// The Enter that a Windows console's Ctrl-C types for the reader, and how
+// the reader finds it again among the keys waiting (host/injected_enter.cpp).
+// In-process, Windows only: key records made by the test, and the keys of
+// the console the suite runs on (ConsoleKeysTest, which the console test
+// starts on a console of its own: tests/chat/windows_console_test.sh).
 #include "host/injected_enter.h"
 
 #include <gtest/gtest.h>
