@@ -11,7 +11,7 @@
 #include "dice/limits.h"
 #include "dice/message_handler.h"
 #include "stats/reply_reader.h"
-#include "tests/fake_host.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 

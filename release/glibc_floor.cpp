@@ -28,7 +28,7 @@ char __wrap___libc_single_threaded = 0;
 // Before glibc 2.28, log@GLIBC_2.2.5 is an older implementation than
 // today's, and may differ from it in the last bit. The module's reply size
 // estimate comes out the same all the same: it truncates what it adds up,
-// and tests/estimate_proof_test.cpp shows that no face comes within two
+// and tests/module/estimate_proof_test.cpp shows that no face comes within two
 // units in the last place of a step. The terminal host's statistics take
 // what the system gives.
 double talorvex_log_old(double x);

@@ -1,0 +1,307 @@
+// The door to POSIX through its table of system calls: calls made to fail
+// with the errors the door handles and others, to come back short or be
+// broken off by a signal, the clock played by the test. What a person would
+// see is checked where the door's callers put a failure into words. (Stoppable
+// work's keys and terminal, played the same way: tests/ctrl_c/stoppable_work_test.cpp.)
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chat/visible_trace.h"
+#include "host/module_loader.h"
+#include "host/platform.h"
+#include "host/posix_calls.h"
+#include "host/stdout_redirect.h"
+#include "tests/support/own_temp_file.h"
+#include "tests/support/posix_door_script.h"
+
+namespace talorvex::host {
+namespace {
+
+// Fails as the script says, or calls the system's own.
+int scriptedOpen(const char* path, int flags, mode_t mode) {
+    const int error = g_script.nextFailure("open");
+    return error != 0 ? (errno = error, -1) : g_system.open(path, flags, mode);
+}
+int scriptedDup(int descriptor) {
+    const int error = g_script.nextFailure("dup");
+    return error != 0 ? (errno = error, -1) : g_system.dup(descriptor);
+}
+int scriptedDup2(int source, int target) {
+    const int error = g_script.nextFailure("dup2");
+    return error != 0 ? (errno = error, -1) : g_system.dup2(source, target);
+}
+int scriptedFstat(int descriptor, struct stat* status) {
+    const int error = g_script.nextFailure("fstat");
+    return error != 0 ? (errno = error, -1) : g_system.fstat(descriptor, status);
+}
+ssize_t scriptedRead(int descriptor, void* into, std::size_t size) {
+    const int error = g_script.nextFailure("read");
+    return error != 0 ? (errno = error, -1) : g_system.read(descriptor, into, g_script.pieceOf(size));
+}
+ssize_t scriptedWrite(int descriptor, const void* from, std::size_t size) {
+    const int error = g_script.nextFailure("write");
+    return error != 0 ? (errno = error, -1) : g_system.write(descriptor, from, g_script.pieceOf(size));
+}
+
+// The lowest descriptor free: the same afterwards when nothing was left open.
+int lowestFreeDescriptor() {
+    const int probe = g_system.dup(0);
+    g_system.close(probe);
+    return probe;
+}
+
+TEST_F(PosixDoorTest, WritesAndReadsBrokenOffOrTakenInPiecesCarryEverything) {
+    const std::string text = "a line the system takes three bytes at a time\n";
+    int ends[2];
+    ASSERT_EQ(g_system.pipe(ends), 0);
+    g_script.failures = {{"write", {EINTR, EINTR}}, {"read", {EINTR}}};
+    g_script.piece = 3;
+    const Replaced write(posixCalls(), &PosixCalls::write, scriptedWrite);
+    const Replaced read(posixCalls(), &PosixCalls::read, scriptedRead);
+    EXPECT_TRUE(writeAll(ends[1], text));
+    g_system.close(ends[1]);
+    std::string carried;
+    char piece[64];
+    for (long count; (count = readDescriptor(ends[0], piece, sizeof piece)) > 0;) {
+        carried.append(piece, static_cast<std::size_t>(count));
+    }
+    g_system.close(ends[0]);
+    EXPECT_EQ(carried, text);
+}
+
+TEST_F(PosixDoorTest, AFailedWriteSaysWhetherItsReaderIsGone) {
+    const Replaced write(posixCalls(), &PosixCalls::write, scriptedWrite);
+    const int nowhere = g_system.open("/dev/null", O_WRONLY, 0);
+    for (const auto& [error, gone] : std::vector<std::pair<int, bool>>{{EPIPE, true}, {ENOSPC, false}, {EIO, false}}) {
+        g_script.failures["write"] = {error};
+        EXPECT_FALSE(writeAll(nowhere, "x")) << std::strerror(error);
+        EXPECT_EQ(readerGone(stdout), gone) << std::strerror(error);
+    }
+    g_system.close(nowhere);
+    // A write that takes nothing ends the writing rather than looping.
+    const Replaced takesNothing(
+        posixCalls(), &PosixCalls::write, +[](int, const void*, std::size_t) -> ssize_t { return 0; });
+    EXPECT_FALSE(writeAll(1, "x"));
+}
+
+// The trace file, as the terminal host asks for it: what the system refuses
+// is named with the file and the system's reason, standard output stays
+// where it went, and nothing is left open.
+TEST_F(PosixDoorTest, ATraceFileThatCannotBeHadSaysWhyAndLeavesNothingOpen) {
+    const std::string path = testing::ownTempFile("trace.txt");
+    struct Case {
+        const char* what;
+        std::map<std::string, std::vector<int>> failures;
+        std::string error;  // empty: the redirect is made
+    };
+    const Case cases[] = {
+        {"no permission", {{"open", {EACCES}}}, "cannot open " + path + ": Permission denied"},
+        {"descriptors used up", {{"open", {EMFILE}}}, "cannot open " + path + ": Too many open files"},
+        {"an open broken off", {{"open", {EINTR, EINTR}}}, ""},
+        {"no copy of standard output",
+         {{"dup", {EMFILE}}},
+         "cannot redirect standard output to " + path + ": Too many open files"},
+        {"standard output not moved",
+         {{"dup2", {EBUSY}}},
+         "cannot redirect standard output to " + path + ": Device or resource busy"},
+        {"a move broken off", {{"dup2", {EINTR}}}, ""},
+    };
+    const Replaced open(posixCalls(), &PosixCalls::open, scriptedOpen);
+    const Replaced dup(posixCalls(), &PosixCalls::dup, scriptedDup);
+    const Replaced dup2(posixCalls(), &PosixCalls::dup2, scriptedDup2);
+    for (const Case& c : cases) {
+        g_script.failures = c.failures;
+        std::fflush(stdout);
+        const int freeBefore = lowestFreeDescriptor();
+        std::string error;
+        auto redirect = StdoutRedirect::toFile(path, error);
+        EXPECT_EQ(redirect == nullptr, !c.error.empty()) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+        if (redirect != nullptr) {
+            std::printf("reached the trace\n");
+            redirect->restore();
+            EXPECT_EQ(testing::readFile(path), "reached the trace\n") << c.what;
+        }
+        EXPECT_EQ(lowestFreeDescriptor(), freeBefore) << c.what;
+    }
+}
+
+// What the chat needs beside the trace file, refused by the system: a pipe
+// to show the trace on a terminal through, a stream for the transcript,
+// the loader's words. Each is said, and nothing is left open.
+TEST_F(PosixDoorTest, WhatTheChatNeedsBesideTheTraceIsNamedWhenRefused) {
+    const Replaced pipe(
+        posixCalls(), &PosixCalls::pipe, +[](int*) {
+            errno = EMFILE;
+            return -1;
+        });
+    const int freeBefore = lowestFreeDescriptor();
+    std::string error;
+    EXPECT_EQ(chat::VisibleTrace::start(g_system.dup(2), "/dev/tty", error), nullptr);
+    EXPECT_EQ(error, "cannot show the trace on /dev/tty: Too many open files");
+    EXPECT_EQ(lowestFreeDescriptor(), freeBefore);
+
+    const Replaced fdopen(
+        posixCalls(), &PosixCalls::fdopen, +[](int, const char*) -> std::FILE* {
+            errno = ENOMEM;
+            return nullptr;
+        });
+    const std::string path = testing::ownTempFile("trace.txt");
+    auto redirect = StdoutRedirect::toFile(path, error);
+    ASSERT_NE(redirect, nullptr) << error;
+    EXPECT_EQ(redirect->openOriginal(), nullptr);
+    redirect->restore();
+    EXPECT_EQ(lowestFreeDescriptor(), freeBefore);
+
+    const Replaced dlerror(
+        posixCalls(), &PosixCalls::dlerror, +[]() -> char* { return nullptr; });
+    EXPECT_EQ(lastLibraryError(), "unknown reason");
+}
+
+// The module's file is read before it is loaded, to name a wrong one. Read
+// in pieces or broken off, it is read whole; a file that cannot be read or
+// measured tells nothing, and the loader has the last word.
+TEST_F(PosixDoorTest, AModuleFileIsReadWholeOrLeftToTheLoader) {
+    const std::string module = testing::readFile(TALORVEX_MODULE_PATH);
+    const Replaced open(posixCalls(), &PosixCalls::open, scriptedOpen);
+    const Replaced fstat(posixCalls(), &PosixCalls::fstat, scriptedFstat);
+    const Replaced read(posixCalls(), &PosixCalls::read, scriptedRead);
+
+    g_script.failures = {{"open", {EINTR}}, {"read", {EINTR, EINTR}}};
+    g_script.piece = 100;
+    const auto whole = readFileStart(TALORVEX_MODULE_PATH, kModuleHeaderBytes);
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(whole->bytes, module.substr(0, kModuleHeaderBytes));
+    EXPECT_EQ(whole->size, module.size());
+    EXPECT_FALSE(whole->folder);
+    g_script.piece = 0;
+
+    for (const auto& [entry, error] :
+         std::vector<std::pair<std::string, int>>{{"open", ENOENT}, {"fstat", EIO}, {"read", EIO}}) {
+        g_script.failures = {{entry, {error}}};
+        EXPECT_FALSE(readFileStart(TALORVEX_MODULE_PATH, kModuleHeaderBytes).has_value()) << entry;
+    }
+    // A read that fails after some bytes: what was read is no module's
+    // whole start either.
+    g_script.piece = 1000;
+    g_script.failures = {{"read", {0, EIO}}};
+    EXPECT_FALSE(readFileStart(TALORVEX_MODULE_PATH, kModuleHeaderBytes).has_value());
+    g_script.piece = 0;
+
+    // Left to the loader, the module loads: it is no empty file.
+    g_script.failures = {{"read", {EIO}}};
+    std::string error;
+    EXPECT_NE(LoadedModule::open(TALORVEX_MODULE_PATH, error), nullptr) << error;
+}
+
+// The test's clock moves only when the door sleeps.
+std::chrono::steady_clock::time_point g_now;
+std::chrono::milliseconds g_slept;
+// What the pipe's count of unread bytes answers, look by look; the last
+// answer stands from then on. -1: the count cannot be asked.
+std::vector<int> g_unread;
+std::size_t g_looks;
+
+TEST_F(PosixDoorTest, ThePromptWaitsForThePipesReaderUntilItTookAllOrAtMostAMoment) {
+    struct Case {
+        const char* what;
+        mode_t kind;
+        std::vector<int> unread;
+        std::chrono::milliseconds waited;
+    };
+    using std::chrono::milliseconds;
+    const Case cases[] = {
+        // After the reader took everything, a moment to show it.
+        {"taken at once", S_IFIFO, {0}, milliseconds(10)},
+        {"taken after three looks", S_IFIFO, {9, 9, 9, 0}, milliseconds(3 * 2 + 10)},
+        {"never taken", S_IFIFO, {9}, milliseconds(300 + 10)},
+        {"a count that can no longer be asked", S_IFIFO, {9, -1}, milliseconds(2 + 10)},
+        {"a count never asked", S_IFIFO, {-1}, milliseconds(10)},
+        {"a file, not a pipe", S_IFREG, {9}, milliseconds(0)},
+    };
+    const Replaced now(
+        posixCalls(), &PosixCalls::now, +[] { return g_now; });
+    const Replaced sleep(
+        posixCalls(), &PosixCalls::sleep, +[](std::chrono::milliseconds length) {
+            g_now += length;
+            g_slept += length;
+        });
+    const Replaced unread(
+        posixCalls(), &PosixCalls::unreadBytes, +[](int, int* count) {
+            const int answer = g_unread[std::min(g_looks++, g_unread.size() - 1)];
+            *count = std::max(answer, 0);
+            return answer < 0 ? -1 : 0;
+        });
+    static mode_t kind;
+    const Replaced fstat(
+        posixCalls(), &PosixCalls::fstat, +[](int, struct stat* status) {
+            *status = {};
+            status->st_mode = kind | 0600;
+            return 0;
+        });
+    for (const Case& c : cases) {
+        kind = c.kind;
+        g_unread = c.unread;
+        g_looks = 0;
+        g_slept = milliseconds(0);
+        waitUntilPipeRead(stdout);
+        EXPECT_EQ(g_slept.count(), c.waited.count()) << c.what;
+    }
+    // A pipe whose kind cannot be asked is not waited for.
+    const Replaced fstatFails(posixCalls(), &PosixCalls::fstat, scriptedFstat);
+    g_script.failures = {{"fstat", {EBADF}}};
+    g_slept = milliseconds(0);
+    waitUntilPipeRead(stdout);
+    EXPECT_EQ(g_slept.count(), 0);
+}
+
+TEST_F(PosixDoorTest, WhatTheSystemCannotTellIsUnknown) {
+    {
+        const Replaced windowSize(
+            posixCalls(), &PosixCalls::windowSize, +[](int, winsize* size) {
+                size->ws_col = 77;
+                return 0;
+            });
+        EXPECT_EQ(terminalColumns(stdout), 77);
+    }
+    const Replaced windowSize(
+        posixCalls(), &PosixCalls::windowSize, +[](int, winsize* size) {
+            size->ws_col = 77;
+            errno = ENOTTY;
+            return -1;
+        });
+    EXPECT_EQ(terminalColumns(stdout), 0);
+
+    // The program's own path names its folder; a path the system cannot
+    // give, or gives cut at the buffer's end, names none.
+    static std::string given;
+    const Replaced readlink(
+        posixCalls(), &PosixCalls::readlink, +[](const char*, char* into, std::size_t size) {
+            if (given.empty()) {
+                errno = EACCES;
+                return ssize_t{-1};
+            }
+            const std::size_t length = std::min(given.size(), size);
+            std::memcpy(into, given.data(), length);
+            return static_cast<ssize_t>(length);
+        });
+    given = "/opt/dés 你好/talorvex-chat";
+    EXPECT_EQ(programFolder(), "/opt/dés 你好/");
+    given = "";
+    EXPECT_EQ(programFolder(), "");
+    given = "/" + std::string(PATH_MAX, 'd');
+    EXPECT_EQ(programFolder(), "");
+}
+
+}  // namespace
+}  // namespace talorvex::host

@@ -1,0 +1,451 @@
+// The door to Windows through its table of system calls: calls made to fail
+// with the errors the door handles and others, to come back short, a
+// console and a long program path played by the test. What a person would
+// see is checked where the door's callers put a failure into words.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <io.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chat/visible_trace.h"
+#include "host/module_loader.h"
+#include "host/platform.h"
+#include "host/stdout_redirect.h"
+#include "host/wide_text.h"
+#include "host/windows_calls.h"
+#include "tests/support/own_temp_file.h"
+#include "tests/support/replaced_call.h"
+
+namespace talorvex::host {
+namespace {
+
+template <class Function>
+using Replaced = testing::ReplacedCall<WindowsCalls, Function>;
+
+// What the test's replacements do. Each entry named in failures fails with
+// the errors listed (errno for the C runtime's calls), one call each, before
+// the system's own is called; a 0 lets one call through. A read or write
+// takes at most piece bytes, or characters, a call.
+struct Script {
+    std::map<std::string, std::vector<int>> failures;
+    std::size_t piece = 0;
+
+    int nextFailure(const std::string& entry) {
+        std::vector<int>& errors = failures[entry];
+        if (errors.empty()) {
+            return 0;
+        }
+        const int error = errors.front();
+        errors.erase(errors.begin());
+        return error;
+    }
+    unsigned pieceOf(unsigned size) const { return piece == 0 ? size : std::min(size, static_cast<unsigned>(piece)); }
+};
+
+Script g_script;
+WindowsCalls g_system;  // the table as the system filled it
+
+class WindowsDoorTest : public ::testing::Test {
+protected:
+    WindowsDoorTest() {
+        g_script = {};
+        g_system = windowsCalls();
+    }
+};
+
+int scriptedOpen(const wchar_t* path, int flags, int mode) {
+    const int error = g_script.nextFailure("wopen");
+    return error != 0 ? (errno = error, -1) : g_system.wopen(path, flags, mode);
+}
+int scriptedDup(int descriptor) {
+    const int error = g_script.nextFailure("dup");
+    return error != 0 ? (errno = error, -1) : g_system.dup(descriptor);
+}
+int scriptedDup2(int source, int target) {
+    const int error = g_script.nextFailure("dup2");
+    return error != 0 ? (errno = error, -1) : g_system.dup2(source, target);
+}
+int scriptedRead(int descriptor, void* into, unsigned size) {
+    const int error = g_script.nextFailure("read");
+    return error != 0 ? (errno = error, -1) : g_system.read(descriptor, into, g_script.pieceOf(size));
+}
+int scriptedWrite(int descriptor, const void* from, unsigned size) {
+    const int error = g_script.nextFailure("write");
+    return error != 0 ? (errno = error, -1) : g_system.write(descriptor, from, g_script.pieceOf(size));
+}
+
+// A console played by the test: any handle has a console's mode, and what
+// is written to it is kept, with the attributes it was written in.
+std::u16string g_console;
+std::vector<std::string> g_consoleCalls;
+BOOL anyHandleIsAConsole(HANDLE, DWORD* mode) {
+    *mode = ENABLE_PROCESSED_OUTPUT;
+    return TRUE;
+}
+BOOL keptOnTheConsole(HANDLE, const void* text, DWORD length, DWORD* written, void*) {
+    if (g_script.nextFailure("WriteConsoleW") != 0) {
+        return FALSE;
+    }
+    const DWORD taken = std::min<DWORD>(length, static_cast<DWORD>(g_script.pieceOf(length)));
+    const auto* characters = static_cast<const char16_t*>(text);
+    g_console.append(characters, taken);
+    g_consoleCalls.push_back("write " + std::to_string(taken) +
+                             (taken > 0 && characters[taken - 1] >= 0xD800 && characters[taken - 1] <= 0xDBFF
+                                  ? " ending inside a pair"
+                                  : ""));
+    *written = taken;
+    return TRUE;
+}
+
+TEST_F(WindowsDoorTest, AConsoleTakesTextAsCharactersInWhateverPiecesItTakes) {
+    const Replaced mode(windowsCalls(), &WindowsCalls::GetConsoleMode, anyHandleIsAConsole);
+    const Replaced write(windowsCalls(), &WindowsCalls::WriteConsoleW, keptOnTheConsole);
+    // Past the door's own piece of 8192 characters, a pair of surrogates
+    // (an emoji) straddling its end.
+    const std::string text = "ж " + std::string(8189, 'x') + "\xf0\x9f\x8e\xb2 and the rest\n";
+    // A pair of surrogates is never cut by the door; a console that takes
+    // fewer characters at a time gets the rest in the calls that follow.
+    for (const std::size_t piece : {std::size_t{0}, std::size_t{7}}) {
+        g_script.piece = piece;
+        g_console.clear();
+        g_consoleCalls.clear();
+        EXPECT_TRUE(writeAll(1, text)) << piece;
+        EXPECT_EQ(g_console, utf16FromUtf8(text)) << piece;
+        if (piece == 0) {
+            EXPECT_EQ(g_consoleCalls,
+                      (std::vector<std::string>{"write 8191", "write " + std::to_string(g_console.size() - 8191)}));
+        }
+    }
+    g_script.piece = 0;
+    // A console that takes nothing, or fails, takes no more.
+    g_script.failures["WriteConsoleW"] = {1};
+    EXPECT_FALSE(writeAll(1, "x"));
+    const Replaced takesNothing(
+        windowsCalls(), &WindowsCalls::WriteConsoleW, +[](HANDLE, const void*, DWORD, DWORD* written, void*) -> BOOL {
+            *written = 0;
+            return TRUE;
+        });
+    EXPECT_FALSE(writeAll(1, "x"));
+}
+
+TEST_F(WindowsDoorTest, WritesToAPipeTakenInPiecesCarryEverything) {
+    int ends[2];
+    ASSERT_EQ(g_system.pipe(ends, 65536, _O_BINARY), 0);
+    g_script.piece = 3;
+    const Replaced write(windowsCalls(), &WindowsCalls::write, scriptedWrite);
+    const std::string text = "a line the system takes three bytes at a time\n";
+    EXPECT_TRUE(writeAll(ends[1], text));
+    g_system.close(ends[1]);
+    std::string carried;
+    char piece[64];
+    for (long count; (count = readDescriptor(ends[0], piece, sizeof piece)) > 0;) {
+        carried.append(piece, static_cast<std::size_t>(count));
+    }
+    g_system.close(ends[0]);
+    EXPECT_EQ(carried, text);
+    // A write that fails, or takes nothing, ends the writing.
+    g_script.failures["write"] = {EINVAL};
+    EXPECT_FALSE(writeAll(1, "x"));
+}
+
+// How the system says a pipe's reader has gone, as the C runtime's failed
+// write leaves it; a full disk is no reader gone. Each is judged on the
+// stream it happened to, at the write.
+TEST_F(WindowsDoorTest, AFailedWriteSaysWhetherItsReaderIsGone) {
+    static unsigned long error;
+    const Replaced doserrno(
+        windowsCalls(), &WindowsCalls::doserrno, +[] { return error; });
+    struct Case {
+        unsigned long error;
+        bool gone;
+    };
+    const std::string path = testing::ownTempFile("read-only");
+    std::fclose(std::fopen(path.c_str(), "wb"));
+    for (const Case c : {Case{ERROR_NO_DATA, true}, Case{ERROR_BROKEN_PIPE, true}, Case{ERROR_PIPE_NOT_CONNECTED, true},
+                         Case{ERROR_DISK_FULL, false}}) {
+        // A stream its writes fail on, for the system's error the test names.
+        std::FILE* stream = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(stream, nullptr);
+        error = c.error;
+        writeText(stream, "a line\n");
+        EXPECT_EQ(readerGone(stream), c.gone) << c.error;
+        std::fclose(stream);
+    }
+}
+
+TEST_F(WindowsDoorTest, ATraceFileThatCannotBeHadSaysWhyAndLeavesNothingOpen) {
+    const std::string path = testing::ownTempFile("trace.txt");
+    struct Case {
+        const char* what;
+        std::map<std::string, std::vector<int>> failures;
+        std::string error;  // empty: the redirect is made
+    };
+    const Case cases[] = {
+        {"no permission", {{"wopen", {EACCES}}}, "cannot open " + path + ": Permission denied"},
+        {"descriptors used up", {{"wopen", {EMFILE}}}, "cannot open " + path + ": Too many open files"},
+        {"no copy of standard output",
+         {{"dup", {EMFILE}}},
+         "cannot redirect standard output to " + path + ": Too many open files"},
+        {"standard output not moved",
+         {{"dup2", {EBADF}}},
+         "cannot redirect standard output to " + path + ": Bad file descriptor"},
+    };
+    const Replaced open(windowsCalls(), &WindowsCalls::wopen, scriptedOpen);
+    const Replaced dup(windowsCalls(), &WindowsCalls::dup, scriptedDup);
+    const Replaced dup2(windowsCalls(), &WindowsCalls::dup2, scriptedDup2);
+    for (const Case& c : cases) {
+        g_script.failures = c.failures;
+        std::fflush(stdout);
+        const int probe = g_system.dup(0);
+        g_system.close(probe);
+        std::string error;
+        EXPECT_EQ(StdoutRedirect::toFile(path, error), nullptr) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+        const int probeAfter = g_system.dup(0);
+        g_system.close(probeAfter);
+        EXPECT_EQ(probeAfter, probe) << c.what << ": a descriptor left open";
+    }
+}
+
+// A pipe to show the trace on a console through, and a stream for the
+// transcript, refused by the system: said, and nothing left open.
+TEST_F(WindowsDoorTest, WhatTheChatNeedsBesideTheTraceIsNamedWhenRefused) {
+    const auto lowestFree = [] {
+        const int probe = g_system.dup(0);
+        g_system.close(probe);
+        return probe;
+    };
+    const Replaced pipe(
+        windowsCalls(), &WindowsCalls::pipe, +[](int*, unsigned, int) {
+            errno = EMFILE;
+            return -1;
+        });
+    const int freeBefore = lowestFree();
+    std::string error;
+    EXPECT_EQ(chat::VisibleTrace::start(g_system.dup(2), "CON", error), nullptr);
+    EXPECT_EQ(error, "cannot show the trace on CON: Too many open files");
+    EXPECT_EQ(lowestFree(), freeBefore);
+
+    const Replaced fdopen(
+        windowsCalls(), &WindowsCalls::fdopen, +[](int, const char*) -> std::FILE* {
+            errno = ENOMEM;
+            return nullptr;
+        });
+    const std::string path = testing::ownTempFile("trace.txt");
+    auto redirect = StdoutRedirect::toFile(path, error);
+    ASSERT_NE(redirect, nullptr) << error;
+    EXPECT_EQ(redirect->openOriginal(), nullptr);
+    redirect->restore();
+    EXPECT_EQ(lowestFree(), freeBefore);
+}
+
+// Read in pieces, the module's file is read whole; one that cannot be read
+// or measured tells nothing, and the loader has the last word.
+TEST_F(WindowsDoorTest, AModuleFileIsReadWholeOrLeftToTheLoader) {
+    const std::string module = testing::readFile(TALORVEX_MODULE_PATH);
+    const Replaced open(windowsCalls(), &WindowsCalls::wopen, scriptedOpen);
+    const Replaced read(windowsCalls(), &WindowsCalls::read, scriptedRead);
+    g_script.piece = 100;
+    const auto whole = readFileStart(TALORVEX_MODULE_PATH, kModuleHeaderBytes);
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(whole->bytes, module.substr(0, kModuleHeaderBytes));
+    EXPECT_EQ(whole->size, module.size());
+
+    g_script.failures = {{"read", {0, EIO}}};
+    EXPECT_FALSE(readFileStart(TALORVEX_MODULE_PATH, kModuleHeaderBytes).has_value());
+    g_script.failures = {{"wopen", {ENOENT}}};
+    EXPECT_FALSE(readFileStart(TALORVEX_MODULE_PATH, kModuleHeaderBytes).has_value());
+    {
+        const Replaced length(
+            windowsCalls(), &WindowsCalls::filelengthi64, +[](int) { return -1LL; });
+        EXPECT_FALSE(readFileStart(TALORVEX_MODULE_PATH, kModuleHeaderBytes).has_value());
+    }
+    g_script.piece = 0;
+    g_script.failures = {{"read", {EIO}}};
+    std::string error;
+    EXPECT_NE(LoadedModule::open(TALORVEX_MODULE_PATH, error), nullptr) << error;
+}
+
+// The program's path as the system gives it, into a buffer that grows until
+// it holds the whole path: Windows' paths may be far longer than MAX_PATH.
+std::wstring g_programPath;
+DWORD programPathInto(HMODULE, wchar_t* into, DWORD size) {
+    const DWORD length = std::min<DWORD>(size, static_cast<DWORD>(g_programPath.size()));
+    std::copy_n(g_programPath.data(), length, into);
+    return length;  // as much as fits: the buffer's size when cut
+}
+
+TEST_F(WindowsDoorTest, TheProgramsFolderIsFoundWhateverItsPathsLength) {
+    const Replaced path(windowsCalls(), &WindowsCalls::GetModuleFileNameW, programPathInto);
+    const std::wstring deep = L"C:\\dés 你好\\" + std::wstring(250, L'd') + L"\\";
+    struct Case {
+        std::wstring path;
+        std::string folder;
+    };
+    const std::string deepFolder = "C:\\d\xc3\xa9s \xe4\xbd\xa0\xe5\xa5\xbd\\" + std::string(250, 'd') + "\\";
+    const Case cases[] = {
+        {L"C:\\Talorvex\\talorvex-chat.exe", "C:\\Talorvex\\"},
+        {deep + L"talorvex-chat.exe", deepFolder},
+        {std::wstring(30000, L'd') + L"\\talorvex-chat.exe", std::string(30000, 'd') + "\\"},
+        {std::wstring(70000, L'd') + L"\\talorvex-chat.exe", ""},  // past every path Windows has
+        {L"", ""},                                                 // the system cannot name it
+    };
+    for (const Case& c : cases) {
+        g_programPath = c.path;
+        EXPECT_EQ(programFolder(), c.folder) << c.path.size();
+    }
+}
+
+// The command line as typed, wildcards and all; none at all when the
+// runtime cannot hand it over.
+TEST_F(WindowsDoorTest, TheArgumentsAreTakenAsTypedOrNotAtAll) {
+    static std::vector<wchar_t*> given;
+    static wchar_t** handedBack;
+    static int result;
+    const Replaced arguments(
+        windowsCalls(), &WindowsCalls::wgetmainargs,
+        +[](int* count, wchar_t*** argv, wchar_t***, int expand, TalorvexStartupInfo*) {
+            *count = static_cast<int>(given.size());
+            *argv = handedBack;
+            return expand != 0 ? -1 : result;
+        });
+    std::wstring program = L"talorvex-chat.exe";
+    std::wstring star = L"*.dll";
+    std::wstring name = L"dés";
+    given = {program.data(), star.data(), name.data()};
+    handedBack = given.data();
+    result = 0;
+    EXPECT_EQ(programArguments(0, nullptr), (std::vector<std::string>{"*.dll", "d\xc3\xa9s"}));
+    result = -1;  // failed, though a list was left
+    EXPECT_TRUE(programArguments(0, nullptr).empty());
+    result = 0;  // a success that hands back no list
+    handedBack = nullptr;
+    EXPECT_TRUE(programArguments(0, nullptr).empty());
+}
+
+// The loader is given the full path of the file, with the system's own
+// dialog boxes held back meanwhile; its refusal is said in the system's
+// words, or by number when it has none.
+TEST_F(WindowsDoorTest, AModuleIsLoadedByItsFullPathAndARefusalIsWorded) {
+    static std::vector<std::string> done;
+    done.clear();
+    static const std::wstring full = L"C:\\" + std::wstring(400, L'f') + L"\\talorvex.dll";
+    const Replaced fullPath(
+        windowsCalls(), &WindowsCalls::GetFullPathNameW,
+        +[](const wchar_t*, DWORD size, wchar_t* into, wchar_t**) -> DWORD {
+            if (size <= full.size()) {
+                return static_cast<DWORD>(full.size() + 1);
+            }
+            std::copy_n(full.c_str(), full.size() + 1, into);
+            return static_cast<DWORD>(full.size());
+        });
+    const Replaced errorMode(
+        windowsCalls(), &WindowsCalls::SetErrorMode, +[](UINT mode) -> UINT {
+            done.push_back("error mode " + std::to_string(mode));
+            return 5;
+        });
+    const Replaced load(
+        windowsCalls(), &WindowsCalls::LoadLibraryExW, +[](const wchar_t* path, HANDLE, DWORD) -> HMODULE {
+            done.push_back(std::wstring(path) == full ? "load the full path" : "load another path");
+            g_system.SetLastError(ERROR_BAD_EXE_FORMAT);
+            return nullptr;
+        });
+    EXPECT_EQ(openLibrary("talorvex.dll"), nullptr);
+    EXPECT_EQ(done,
+              (std::vector<std::string>{"error mode " + std::to_string(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX),
+                                        "load the full path", "error mode 5"}));
+    EXPECT_EQ(g_system.GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
+    const std::string worded = lastLibraryError();
+    EXPECT_FALSE(worded.empty());
+    EXPECT_FALSE(worded.ends_with("\n") || worded.ends_with(" ")) << worded;
+    const Replaced noWords(
+        windowsCalls(), &WindowsCalls::FormatMessageW,
+        +[](DWORD, const void*, DWORD, DWORD, wchar_t*, DWORD, va_list*) -> DWORD { return 0; });
+    g_system.SetLastError(ERROR_BAD_EXE_FORMAT);
+    EXPECT_EQ(lastLibraryError(), "error " + std::to_string(ERROR_BAD_EXE_FORMAT));
+}
+
+TEST_F(WindowsDoorTest, WhatTheConsoleCannotTellIsUnknown) {
+    static BOOL answers;
+    const Replaced screen(
+        windowsCalls(), &WindowsCalls::GetConsoleScreenBufferInfo, +[](HANDLE, CONSOLE_SCREEN_BUFFER_INFO* info) {
+            info->srWindow.Left = 10;
+            info->srWindow.Right = 109;
+            return answers;
+        });
+    answers = TRUE;
+    EXPECT_EQ(terminalColumns(stdout), 100);
+    answers = FALSE;
+    EXPECT_EQ(terminalColumns(stdout), 0);
+
+    static DWORD setTo;
+    static BOOL setAnswers;
+    const Replaced getMode(
+        windowsCalls(), &WindowsCalls::GetConsoleMode, +[](HANDLE, DWORD* asked) {
+            *asked = ENABLE_PROCESSED_OUTPUT;
+            return answers;
+        });
+    const Replaced setMode(
+        windowsCalls(), &WindowsCalls::SetConsoleMode, +[](HANDLE, DWORD given) {
+            setTo = given;
+            return setAnswers;
+        });
+    answers = TRUE;
+    setAnswers = TRUE;
+    EXPECT_TRUE(enableTerminalCodes(stdout));
+    EXPECT_EQ(setTo, static_cast<DWORD>(ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING));
+    setAnswers = FALSE;
+    EXPECT_FALSE(enableTerminalCodes(stdout));
+    answers = FALSE;
+    setAnswers = TRUE;
+    EXPECT_FALSE(enableTerminalCodes(stdout));
+}
+
+// A line read from the console in pieces, the last one short; a read broken
+// off by Ctrl-C drops the line; any other failure is said in the system's
+// words.
+std::u16string g_typed;
+TEST_F(WindowsDoorTest, AConsoleLineIsReadWholeDroppedOrItsFailureWorded) {
+    static DWORD failWith;
+    const Replaced read(
+        windowsCalls(), &WindowsCalls::ReadConsoleW,
+        +[](HANDLE, void* into, DWORD length, DWORD* count, CONSOLE_READCONSOLE_CONTROL*) -> BOOL {
+            if (failWith != 0) {
+                g_system.SetLastError(failWith);
+                return FALSE;
+            }
+            const DWORD taken = std::min<DWORD>(length, static_cast<DWORD>(g_typed.size()));
+            std::copy_n(g_typed.data(), taken, static_cast<char16_t*>(into));
+            g_typed.erase(0, taken);
+            *count = taken;
+            return TRUE;
+        });
+    std::string line;
+    failWith = 0;
+    g_typed = std::u16string(5000, u'ж') + u"\r\n";
+    EXPECT_EQ(readConsoleLine(line), ConsoleRead::Line);
+    EXPECT_EQ(line.size(), 10000u);
+    failWith = ERROR_OPERATION_ABORTED;
+    EXPECT_EQ(readConsoleLine(line), ConsoleRead::Dropped);
+    failWith = ERROR_INVALID_HANDLE;
+    EXPECT_EQ(readConsoleLine(line), ConsoleRead::Failed);
+    EXPECT_FALSE(line.empty());
+}
+
+TEST_F(WindowsDoorTest, TheClockIsTheTables) {
+    static const auto kSet = std::chrono::steady_clock::time_point(std::chrono::hours(7));
+    const Replaced now(
+        windowsCalls(), &WindowsCalls::now, +[] { return kSet; });
+    EXPECT_EQ(monotonicNow(), kSet);
+}
+
+}  // namespace
+}  // namespace talorvex::host
