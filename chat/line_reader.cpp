@@ -73,12 +73,13 @@ public:
     // to standard error, which keeps nothing back.
     Read read(const std::string& prompt, std::string& line) override {
         host::writeText(prompts_, prompt);
-        switch (host::readConsoleLine(line)) {
+        std::string failure;
+        switch (host::readConsoleLine(line, failure)) {
         case host::ConsoleRead::Line: return Read::Line;
         case host::ConsoleRead::Dropped: host::writeText(prompts_, "^C\n"); return Read::Dropped;
         case host::ConsoleRead::Failed:
             // The session ends as at the end of input, but not in silence.
-            host::writeText(stderr, "talorvex-chat: cannot read the console: " + line + "\n");
+            host::writeText(stderr, "talorvex-chat: cannot read the console: " + failure + "\n");
             break;
         case host::ConsoleRead::End: break;
         }

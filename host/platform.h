@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "host/module_file.h"
-#include "host/wide_text.h"
+#include "host/console_line_meaning.h"
 
 namespace talorvex::host {
 
@@ -171,8 +171,8 @@ bool consoleEditsLines();
 
 // One line typed on such a console, as UTF-8 without its line break; a
 // Ctrl-C during the read drops that line only, and a line the person ended
-// with Enter stands though Ctrl-C follows at once.
-ConsoleRead readConsoleLine(std::string& line);
+// with Enter stands though Ctrl-C follows at once. Failed: failure says why.
+ConsoleRead readConsoleLine(std::string& line, std::string& failure);
 
 // --- Ctrl-C and the signals that end the program ------------------------------
 

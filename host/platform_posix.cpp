@@ -339,7 +339,7 @@ KeyWait waitForKey(std::FILE* terminal, char& byte) {
 // A terminal here edits nothing by itself beyond its plain line discipline.
 bool consoleEditsLines() { return false; }
 
-ConsoleRead readConsoleLine(std::string&) { return ConsoleRead::End; }
+ConsoleRead readConsoleLine(std::string&, std::string&) { return ConsoleRead::End; }
 
 // --- Ctrl-C and the signals that end the program ------------------------------
 

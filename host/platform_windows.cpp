@@ -504,18 +504,18 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
     return g_interrupts.onEvent(interrupt ? ConsoleEvent::Interrupt : ConsoleEvent::Close) ? TRUE : FALSE;
 }
 
-ConsoleRead readConsoleLine(std::string& line) {
+ConsoleRead readConsoleLine(std::string& line, std::string& failure) {
     const HANDLE console = call().GetStdHandle(STD_INPUT_HANDLE);
     std::wstring typed;
     wchar_t piece[4096];
     g_interrupts.beginRead();
     // A line longer than the piece comes in several reads; a read that ends
     // short of the piece without a line break was cut by Ctrl-C.
-    DWORD failure = ERROR_SUCCESS;
+    DWORD error = ERROR_SUCCESS;
     for (;;) {
         DWORD count = 0;
         if (call().ReadConsoleW(console, piece, static_cast<DWORD>(std::size(piece)), &count, nullptr) == 0) {
-            failure = call().GetLastError();
+            error = call().GetLastError();
             break;
         }
         typed.append(piece, count);
@@ -528,11 +528,11 @@ ConsoleRead readConsoleLine(std::string& line) {
         ConsoleKeys waiting(console);
         cut = !takeInjectedEnter(waiting);
     }
-    if (cut || failure == ERROR_OPERATION_ABORTED) {
+    if (cut || error == ERROR_OPERATION_ABORTED) {
         return ConsoleRead::Dropped;
     }
-    if (failure != ERROR_SUCCESS) {
-        line = systemMessage(failure);
+    if (error != ERROR_SUCCESS) {
+        failure = systemMessage(error);
         return ConsoleRead::Failed;
     }
     return consoleLineMeaning(asUtf16(typed.data(), typed.size()), line);

@@ -51,7 +51,8 @@ TEST(ConsoleLineTest, ALineLongerThanOneReadComesWhole) {
         GTEST_SKIP() << "NOT TRIED: this console takes no keys written into it (error " << error << ")";
     }
     std::string line;
-    EXPECT_EQ(readConsoleLine(line), ConsoleRead::Line);
+    std::string failure;
+    EXPECT_EQ(readConsoleLine(line, failure), ConsoleRead::Line);
     EXPECT_EQ(line.size(), expected.size()) << "the line came cut";
     EXPECT_TRUE(line == expected) << "the line came changed";
     FlushConsoleInputBuffer(console);

@@ -429,15 +429,19 @@ TEST_F(WindowsDoorTest, AConsoleLineIsReadWholeDroppedOrItsFailureWorded) {
             return TRUE;
         });
     std::string line;
+    std::string failure;
     failWith = 0;
     g_typed = std::u16string(5000, u'ж') + u"\r\n";
-    EXPECT_EQ(readConsoleLine(line), ConsoleRead::Line);
+    EXPECT_EQ(readConsoleLine(line, failure), ConsoleRead::Line);
     EXPECT_EQ(line.size(), 10000u);
+    EXPECT_EQ(failure, "");
     failWith = ERROR_OPERATION_ABORTED;
-    EXPECT_EQ(readConsoleLine(line), ConsoleRead::Dropped);
+    EXPECT_EQ(readConsoleLine(line, failure), ConsoleRead::Dropped);
     failWith = ERROR_INVALID_HANDLE;
-    EXPECT_EQ(readConsoleLine(line), ConsoleRead::Failed);
-    EXPECT_FALSE(line.empty());
+    line = "kept";
+    EXPECT_EQ(readConsoleLine(line, failure), ConsoleRead::Failed);
+    EXPECT_EQ(line, "kept");  // the reason is no line
+    EXPECT_FALSE(failure.empty());
 }
 
 TEST_F(WindowsDoorTest, TheClockIsTheTables) {
