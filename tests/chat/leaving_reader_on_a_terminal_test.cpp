@@ -11,11 +11,15 @@
 namespace {
 
 using talorvex::testing::Terminal;
+using talorvex::testing::untilShellTrue;
 
 // The transcript's reader gone while /stats has the terminal's keys (`| head`
-// ended): the host ends as such a program does, with the terminal as it was.
+// ended, once the terminal no longer waits for whole lines): the host ends
+// as such a program does, with the terminal as it was.
 TEST(ChatTerminalTest, AReaderGoneDuringStatsLeavesTheTerminalAsItWas) {
-    Terminal terminal({"--stats", "(1d6)", "600000"}, "CHAT | (sleep 0.05; head -c 1); echo \" ended: $?\"");
+    Terminal terminal({"--stats", "(1d6)", "600000"}, "CHAT | { " +
+                                                          untilShellTrue("stty -a </dev/tty | grep -q -- -icanon") +
+                                                          "; head -c 1 >/dev/null; }; echo \" ended: $?\"");
     ASSERT_TRUE(terminal.started());
     ASSERT_TRUE(terminal.waitFor(" ended: ")) << terminal.screen();
     EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();

@@ -5,6 +5,7 @@
 // its input from a file and its output read back (tests/support/pipe_runner.h).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include "plugin/identity_text.h"
 #include "tests/support/own_temp_file.h"
 #include "tests/support/pipe_runner.h"
+#include "tests/support/shell_wait.h"
 #include "tests/support/windows_gaps.h"
 
 #if !defined(_WIN32)
@@ -25,6 +27,7 @@ using talorvex::testing::ChatRun;
 using talorvex::testing::ownTempFile;
 using talorvex::testing::quoted;
 using talorvex::testing::runChat;
+using talorvex::testing::untilShellTrue;
 
 TEST(ChatPipeTest, AScriptedSessionInRawMode) {
     // One-sided dice, so the whole session is known to the byte.
@@ -160,18 +163,32 @@ TEST(ChatPipeTest, EachLinesAnswerIsOutBeforeTheNextLineIsRead) {
 }
 
 // A script's lines that arrive while /stats rolls wait for it: watching for
-// Ctrl-C never reads the input.
+// Ctrl-C never reads the input. The line is written once the trace shows
+// rolling has begun, and the run is then stopped, so the line has surely
+// come while it rolled; it is answered after the run's stop, and the input
+// ends once it is.
 TEST(ChatPipeTest, LinesArrivingDuringStatsAreReadAfterIt) {
     TALORVEX_NOT_ON_WINDOWS("the slow script is a POSIX shell's");
 #if !defined(_WIN32)
     const std::string out = ownTempFile("after-stats.txt");
-    const std::string script = "(printf '/stats (1d6) 1000000\\n'; sleep 0.2; printf '(1d1)\\n') | " +
-                               std::string(TALORVEX_EMULATOR) + " " + quoted(TALORVEX_CHAT_PATH) + " --raw --module " +
-                               quoted(TALORVEX_MODULE_PATH) + " > " + quoted(out);
+    const std::string trace = quoted(ownTempFile("after-stats-trace.txt"));
+    const std::string sent = quoted(ownTempFile("after-stats-sent"));
+    const std::string ended = quoted(ownTempFile("after-stats-ended"));
+    std::remove(ownTempFile("after-stats-sent").c_str());
+    std::remove(ownTempFile("after-stats-ended").c_str());
+    const std::string script =
+        "(printf '/stats (1d6) 10000000\\n'; " + untilShellTrue("grep -q 'are left out' " + trace + " 2>/dev/null") +
+        "; printf '(1d1)\\n'; touch " + sent + "; " + untilShellTrue("[ -e " + ended + " ]") + ") | " +
+        std::string(TALORVEX_EMULATOR) + " " + quoted(TALORVEX_CHAT_PATH) + " --raw --module " +
+        quoted(TALORVEX_MODULE_PATH) + " --trace " + trace + " > " + quoted(out) + " & " +
+        untilShellTrue("[ -e " + sent + " ]") + "; pid=$!; kill -INT $pid; " +
+        untilShellTrue("grep -q 'D1}' " + quoted(out)) + "; touch " + ended + "; wait $pid";
     EXPECT_EQ(std::system(script.c_str()), 0);
     const std::string transcript = talorvex::testing::readFile(out);
-    EXPECT_NE(transcript.find("Rolled (1d6) 1000000 times"), std::string::npos) << transcript;
-    EXPECT_NE(transcript.find("[channel] you (via Talorvex): [B]{1D1}[/B] = "), std::string::npos) << transcript;
+    const std::size_t stopped = transcript.find("/stats stopped by Ctrl-C after ");
+    EXPECT_NE(stopped, std::string::npos) << transcript;
+    EXPECT_NE(transcript.find("[channel] you (via Talorvex): [B]{1D1}[/B] = ", stopped), std::string::npos)
+        << transcript;
 #endif
 }
 

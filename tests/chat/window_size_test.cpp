@@ -292,17 +292,24 @@ std::string rowsOf(const std::string& text, std::size_t columns) {
 }
 
 // A window made narrower while the editor waits: a long line then wraps at
-// the new width instead of running past the edge.
+// the new width instead of running past the edge. Once the whole line is on
+// the screen, the bytes sent show whether the editor broke it into rows of
+// its own or left that to the terminal.
 TEST(ChatTerminalTest, TheEditorFollowsTheWindowsWidth) {
     Terminal terminal;
     ASSERT_TRUE(terminal.started());
     ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    ScreenModel screen(120, false);
+    screen.catchUp(terminal.screen());
     terminal.resize(40);
-    terminal.watch(std::chrono::milliseconds(200));
+    screen.resize(40);
+    // The editor has the new width once it draws the prompt again.
+    ASSERT_TRUE(terminal.waitFor("\x1b[J")) << terminal.screen();
     const std::string line(60, 'a');
     terminal.type(line);
-    ASSERT_TRUE(terminal.waitFor("aaaaaaaaaaaaaaaaaaaa")) << terminal.screen();
-    terminal.watch(std::chrono::milliseconds(300));
+    ASSERT_TRUE(waitForScreen(terminal, screen, [&] {
+        return screen.text().ends_with(rowsOf(std::string(kPrompt) + line, 40));
+    })) << screen.text();
     EXPECT_EQ(terminal.screen().find(line), std::string::npos) << "no wrap at 40 columns:\n" << terminal.screen();
     terminal.type("\r\x04");
     EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();

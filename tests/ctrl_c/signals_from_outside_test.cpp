@@ -22,6 +22,7 @@ using talorvex::testing::ownTempFile;
 using talorvex::testing::readFile;
 using talorvex::testing::Terminal;
 using talorvex::testing::untilFileHolds;
+using talorvex::testing::untilSignalsTaken;
 
 // An interrupt from outside (`kill -INT`, not Ctrl-C, which is a key) while
 // a line is edited ends the session as the end of input would, as the line
@@ -43,13 +44,12 @@ TEST(ChatTerminalTest, AnInterruptFromOutsideEndsAnEditedSessionWithoutTheLine) 
 // the input: the read carries on, and the line typed next is sent.
 TEST(ChatTerminalTest, AnInterruptLeavesAPlainReadOfTheTerminalGoing) {
     const std::string logPath = ownTempFile("interrupted-log.txt");
-    Terminal terminal(std::vector<std::string>{"--raw"},
-                      "setsid -w CHAT </dev/tty >'" + logPath + "' 2>&1 & pid=$!; " +
-                          untilFileHolds(logPath, "dice rolling area") +
-                          "; kill -INT $pid; echo interrupted; wait $pid; echo \"ended: $?\"");
+    Terminal terminal(std::vector<std::string>{"--raw"}, "setsid -w CHAT </dev/tty >'" + logPath + "' 2>&1 & pid=$!; " +
+                                                             untilFileHolds(logPath, "dice rolling area") +
+                                                             "; kill -INT $pid; " + untilSignalsTaken("pid") +
+                                                             "; echo interrupted; wait $pid; echo \"ended: $?\"");
     ASSERT_TRUE(terminal.started());
     ASSERT_TRUE(terminal.waitFor("interrupted")) << terminal.screen();
-    terminal.watch(std::chrono::milliseconds(200));
     terminal.type("(1d1)\r");
     terminal.type("\x04");
     ASSERT_TRUE(terminal.waitFor("ended: 0")) << terminal.screen();

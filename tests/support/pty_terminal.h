@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/shell_wait.h"
+
 namespace talorvex::testing {
 
 class Terminal {
@@ -189,7 +191,16 @@ inline constexpr std::string_view kUp = "\x1b[A";
 // A shell loop that waits until the file at path holds text (the host has
 // started when its log holds the greeting).
 inline std::string untilFileHolds(const std::string& path, const std::string& text) {
-    return "while ! grep -q '" + text + "' '" + path + "' 2>/dev/null; do sleep 0.05; done";
+    return untilShellTrue("grep -q '" + text + "' '" + path + "' 2>/dev/null");
+}
+
+// A shell loop that waits until the process whose id the shell variable
+// holds has taken the signals sent to it and waits again: none pending, and
+// asleep.
+inline std::string untilSignalsTaken(const std::string& pidVariable) {
+    const std::string status = "/proc/$" + pidVariable + "/status";
+    return untilShellTrue("! grep -Eq '^(SigPnd|ShdPnd):.*[1-9a-f]' " + status +
+                          " 2>/dev/null && grep -q '^State:.*S' " + status + " 2>/dev/null");
 }
 
 // "(1d8)", Left, BackSpace, "6": the module gets what the line shows.

@@ -12,4 +12,12 @@ inline std::string untilShellTrue(const std::string& condition) {
     return "i=0; while ! { " + condition + "; } && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done";
 }
 
+// A shell loop that waits until the process whose id the shell variable
+// holds has ended, though its parent has not yet asked how (a script that
+// feeds the process's input keeps it open until then).
+inline std::string untilProcessEnded(const std::string& pidVariable) {
+    const std::string status = "/proc/$" + pidVariable + "/status";
+    return untilShellTrue("! [ -e " + status + " ] || grep -q '^State:.*Z' " + status + " 2>/dev/null");
+}
+
 }  // namespace talorvex::testing
