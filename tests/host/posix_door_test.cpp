@@ -350,16 +350,19 @@ TEST_F(PosixDoorTest, ARedirectCallsTheSystemOnlyWithDescriptorsItHolds) {
     EXPECT_EQ(StdoutRedirect::toFile(path, error), nullptr);
     EXPECT_EQ(std::count(g_handedOver.begin(), g_handedOver.end(), -1), 0) << "no copy of standard output";
 
+    // Standard output goes to the trace file meanwhile: what is seen is
+    // checked once it is back.
     auto redirect = StdoutRedirect::toFile(path, error);
     ASSERT_NE(redirect, nullptr) << error;
     g_handedOver.clear();
     g_script.failures = {{"dup", {EMFILE}}};
-    EXPECT_EQ(redirect->openOriginal(), nullptr);
-    EXPECT_EQ(std::count(g_handedOver.begin(), g_handedOver.end(), -1), 0) << "no copy of the original";
-
+    const bool noOriginal = redirect->openOriginal() == nullptr;
+    const auto handedNoCopy = std::count(g_handedOver.begin(), g_handedOver.end(), -1);
     redirect->restore();
     g_handedOver.clear();
     redirect->restore();
+    EXPECT_TRUE(noOriginal);
+    EXPECT_EQ(handedNoCopy, 0) << "no copy of the original";
     EXPECT_TRUE(g_handedOver.empty()) << "restored again";
 }
 
