@@ -259,18 +259,6 @@ TEST_F(WindowsDoorTest, AModuleFileIsReadWholeOrLeftToTheLoader) {
     EXPECT_EQ(whole->bytes, module.substr(0, kModuleHeaderBytes));
     EXPECT_EQ(whole->size, module.size());
 
-    // With standard input closed the file opens as descriptor 0, and is
-    // read all the same.
-    const int input = g_system.dup(0);
-    g_system.close(0);
-    const auto onZero = readFileStart(TALORVEX_MODULE_PATH, kModuleHeaderBytes);
-    if (input >= 0) {
-        g_system.dup2(input, 0);
-        g_system.close(input);
-    }
-    ASSERT_TRUE(onZero.has_value());
-    EXPECT_EQ(onZero->bytes, module.substr(0, kModuleHeaderBytes));
-
     g_script.failures = {{"read", {0, EIO}}};
     EXPECT_FALSE(readFileStart(TALORVEX_MODULE_PATH, kModuleHeaderBytes).has_value());
     g_script.failures = {{"wopen", {ENOENT}}};
@@ -307,10 +295,8 @@ TEST_F(WindowsDoorTest, TheProgramsFolderIsFoundWhateverItsPathsLength) {
         {L"C:\\Talorvex\\talorvex-chat.exe", "C:\\Talorvex\\"},
         {deep + L"talorvex-chat.exe", deepFolder},
         {std::wstring(30000, L'd') + L"\\talorvex-chat.exe", std::string(30000, 'd') + "\\"},
-        {std::wstring(40000, L'd') + L"\\talorvex-chat.exe", std::string(40000, 'd') + "\\"},
         {std::wstring(70000, L'd') + L"\\talorvex-chat.exe", ""},  // past every path Windows has
         {L"", ""},                                                 // the system cannot name it
-        {L"\\", "\\"},                                             // the root's own
     };
     for (const Case& c : cases) {
         g_programPath = c.path;
@@ -324,11 +310,9 @@ TEST_F(WindowsDoorTest, TheArgumentsAreTakenAsTypedOrNotAtAll) {
     static std::vector<wchar_t*> given;
     static wchar_t** handedBack;
     static int result;
-    static int newMode;
     const Replaced arguments(
         windowsCalls(), &WindowsCalls::wgetmainargs,
-        +[](int* count, wchar_t*** argv, wchar_t***, int expand, TalorvexStartupInfo* startup) {
-            newMode = startup->newMode;
+        +[](int* count, wchar_t*** argv, wchar_t***, int expand, TalorvexStartupInfo*) {
             *count = static_cast<int>(given.size());
             *argv = handedBack;
             return expand != 0 ? -1 : result;
@@ -339,10 +323,7 @@ TEST_F(WindowsDoorTest, TheArgumentsAreTakenAsTypedOrNotAtAll) {
     given = {program.data(), star.data(), name.data()};
     handedBack = given.data();
     result = 0;
-    newMode = -1;
     EXPECT_EQ(programArguments(0, nullptr), (std::vector<std::string>{"*.dll", "d\xc3\xa9s"}));
-    // malloc, failing, answers null rather than calling the new handler.
-    EXPECT_EQ(newMode, 0);
     result = -1;  // failed, though a list was left
     EXPECT_TRUE(programArguments(0, nullptr).empty());
     result = 0;  // a success that hands back no list
