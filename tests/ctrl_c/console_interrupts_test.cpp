@@ -63,6 +63,10 @@ TEST(ConsoleInterruptsTest, AnswersEachEventByWhatTheHostIsDoing) {
         EXPECT_EQ(interrupts.onEvent(ConsoleEvent::Interrupt), row.keyboard);
         EXPECT_EQ(enters, row.enters);
     }
+    // Until it is told a person types, the input is taken for no person's:
+    // a Ctrl-C between lines ends the program.
+    ConsoleInterrupts untold([] {});
+    EXPECT_FALSE(untold.onEvent(ConsoleEvent::Interrupt));
 }
 
 // One Enter for a read, however many Ctrl-Cs; the next read starts afresh,

@@ -29,10 +29,19 @@ termios g_mode;
 std::string g_keys;
 std::vector<std::string> g_done;
 bool g_foreground;
+// A terminal that hung up: always ready, with nothing to read. Asked a few
+// times over it falls quiet, so that a look that would never end fails the
+// test rather than hanging it.
+bool g_hungUp;
+int g_polls;
 
 TEST_F(PosixDoorTest, StoppableWorkReadsCtrlCAndCtrlZAsKeysAndPutsTheTerminalBack) {
     const Replaced tcgetattr(
         posixCalls(), &PosixCalls::tcgetattr, +[](int, termios* mode) {
+            if (g_script.nextFailure("tcgetattr") != 0) {
+                errno = EIO;
+                return -1;
+            }
             *mode = g_mode;
             return 0;
         });
@@ -54,8 +63,10 @@ TEST_F(PosixDoorTest, StoppableWorkReadsCtrlCAndCtrlZAsKeysAndPutsTheTerminalBac
         posixCalls(), &PosixCalls::getpgrp, +[] { return g_foreground ? pid_t{7} : pid_t{8}; });
     const Replaced poll(
         posixCalls(), &PosixCalls::poll, +[](pollfd* keys, nfds_t, int) {
-            keys->revents = g_keys.empty() ? 0 : POLLIN;
-            return g_keys.empty() ? 0 : 1;
+            ++g_polls;
+            const bool ready = g_hungUp ? g_polls <= 3 : !g_keys.empty();
+            keys->revents = !ready ? 0 : g_hungUp ? POLLIN | POLLHUP : POLLIN;
+            return ready ? 1 : 0;
         });
     const Replaced read(
         posixCalls(), &PosixCalls::read, +[](int, void* into, std::size_t size) {
@@ -82,19 +93,26 @@ TEST_F(PosixDoorTest, StoppableWorkReadsCtrlCAndCtrlZAsKeysAndPutsTheTerminalBac
         });
     g_mode = {};
     g_mode.c_lflag = ICANON | ECHO | ISIG;
+    g_mode.c_cc[VMIN] = 1;
+    g_mode.c_cc[VTIME] = 5;  // a read waits half a second for a byte
     g_foreground = true;
+    g_hungUp = false;
     g_done.clear();
     g_script.failures["tcsetattr"] = {EINTR};
 
     catchInterrupts(true, true);
     beginStoppableWork();
     EXPECT_EQ(g_mode.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    // A read of keys never waits: it takes what is there.
+    EXPECT_EQ(g_mode.c_cc[VMIN], 0);
+    EXPECT_EQ(g_mode.c_cc[VTIME], 0);
     g_keys = "ab\x1a";
     EXPECT_FALSE(stopRequested());
     g_keys = "\x03";
     EXPECT_TRUE(stopRequested());
     endStoppableWork();
     EXPECT_EQ(g_mode.c_lflag, static_cast<tcflag_t>(ICANON | ECHO | ISIG));
+    EXPECT_EQ(g_mode.c_cc[VTIME], 5);
     const std::vector<std::string> done{"caught Interrupt", "caught Terminated", "caught Hangup", "keys",
                                         // Ctrl-Z: the terminal as the program found it, the job stopped by
                                         // the system's own action, then, after `fg`, as it was.
@@ -109,6 +127,29 @@ TEST_F(PosixDoorTest, StoppableWorkReadsCtrlCAndCtrlZAsKeysAndPutsTheTerminalBac
     beginStoppableWork();
     endStoppableWork();
     EXPECT_TRUE(g_done.empty());
+
+    // A terminal that hung up ends the look for keys at once.
+    g_foreground = true;
+    beginStoppableWork();
+    g_hungUp = true;
+    g_polls = 0;
+    EXPECT_FALSE(stopRequested());
+    EXPECT_EQ(g_polls, 1);
+    g_hungUp = false;
+    endStoppableWork();
+
+    // A terminal whose mode could not be had at start-up: Ctrl-Z stops the
+    // job with the terminal left as the work set it.
+    g_script.failures["tcgetattr"] = {EIO};
+    catchInterrupts(true, true);
+    g_mode.c_lflag = ICANON | ECHO | ISIG;
+    beginStoppableWork();
+    g_done.clear();
+    g_keys = "\x1a";
+    EXPECT_FALSE(stopRequested());
+    endStoppableWork();
+    const std::vector<std::string> stopped{"default Stopped", "sent Stopped", "caught Stopped", "keys", "lines"};
+    EXPECT_EQ(g_done, stopped);
     catchInterrupts(false, false);
 }
 

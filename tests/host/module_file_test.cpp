@@ -193,6 +193,10 @@ TEST(ModuleFileTest, EachWrongFileIsNamedWithTheDownloadToTake) {
          "it is a Linux module cut short (5000 of at least 9472 bytes): use a talorvex.so built for this program",
          5000},
         {"a 32-bit whole module", kLinux32, linuxModuleEndingAt(32, 9472), "", 9472},
+        // Only a loadable entry's segment is mapped: a processor's own entry
+        // (ARM's table of exceptions) past the end is not.
+        {"a processor's own entry past the end", kLinux64,
+         withField(linuxModuleEndingAt(64, 9472), 64 + 2 * 56, 0x70000001, 4), "", 9472},
         {"headers that name no size", kLinux64,
          [] {
              std::string bytes = linuxModuleEndingAt(64, 9472);

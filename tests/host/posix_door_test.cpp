@@ -5,15 +5,19 @@
 // work's keys and terminal, played the same way: tests/ctrl_c/stoppable_work_test.cpp.)
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chat/visible_trace.h"
@@ -186,6 +190,18 @@ TEST_F(PosixDoorTest, AModuleFileIsReadWholeOrLeftToTheLoader) {
     EXPECT_FALSE(whole->folder);
     g_script.piece = 0;
 
+    // With standard input closed the file opens as descriptor 0, and is
+    // read all the same.
+    const int input = g_system.dup(0);
+    g_system.close(0);
+    const auto onZero = readFileStart(TALORVEX_MODULE_PATH, kModuleHeaderBytes);
+    if (input >= 0) {
+        g_system.dup2(input, 0);
+        g_system.close(input);
+    }
+    ASSERT_TRUE(onZero.has_value());
+    EXPECT_EQ(onZero->bytes, module.substr(0, kModuleHeaderBytes));
+
     for (const auto& [entry, error] :
          std::vector<std::pair<std::string, int>>{{"open", ENOENT}, {"fstat", EIO}, {"read", EIO}}) {
         g_script.failures = {{entry, {error}}};
@@ -297,10 +313,214 @@ TEST_F(PosixDoorTest, WhatTheSystemCannotTellIsUnknown) {
         });
     given = "/opt/dés 你好/talorvex-chat";
     EXPECT_EQ(programFolder(), "/opt/dés 你好/");
+    given = "/";
+    EXPECT_EQ(programFolder(), "/");
     given = "";
     EXPECT_EQ(programFolder(), "");
     given = "/" + std::string(PATH_MAX, 'd');
     EXPECT_EQ(programFolder(), "");
+}
+
+// The descriptors given to close, dup2 and fdopen, call by call.
+std::vector<int> g_handedOver;
+
+// A redirect whose copies could not be made, or that is restored twice,
+// calls the system only with descriptors it holds.
+TEST_F(PosixDoorTest, ARedirectCallsTheSystemOnlyWithDescriptorsItHolds) {
+    const Replaced dup(posixCalls(), &PosixCalls::dup, scriptedDup);
+    const Replaced close(
+        posixCalls(), &PosixCalls::close, +[](int descriptor) {
+            g_handedOver.push_back(descriptor);
+            return g_system.close(descriptor);
+        });
+    const Replaced dup2(
+        posixCalls(), &PosixCalls::dup2, +[](int source, int target) {
+            g_handedOver.push_back(source);
+            return g_system.dup2(source, target);
+        });
+    const Replaced fdopen(
+        posixCalls(), &PosixCalls::fdopen, +[](int descriptor, const char* mode) {
+            g_handedOver.push_back(descriptor);
+            return g_system.fdopen(descriptor, mode);
+        });
+    const std::string path = testing::ownTempFile("trace.txt");
+    std::string error;
+    g_handedOver.clear();
+    g_script.failures = {{"dup", {EMFILE}}};
+    EXPECT_EQ(StdoutRedirect::toFile(path, error), nullptr);
+    EXPECT_EQ(std::count(g_handedOver.begin(), g_handedOver.end(), -1), 0) << "no copy of standard output";
+
+    // Standard output goes to the trace file meanwhile: what is seen is
+    // checked once it is back.
+    auto redirect = StdoutRedirect::toFile(path, error);
+    ASSERT_NE(redirect, nullptr) << error;
+    g_handedOver.clear();
+    g_script.failures = {{"dup", {EMFILE}}};
+    const bool noOriginal = redirect->openOriginal() == nullptr;
+    const auto handedNoCopy = std::count(g_handedOver.begin(), g_handedOver.end(), -1);
+    redirect->restore();
+    g_handedOver.clear();
+    redirect->restore();
+    EXPECT_TRUE(noOriginal);
+    EXPECT_EQ(handedNoCopy, 0) << "no copy of the original";
+    EXPECT_TRUE(g_handedOver.empty()) << "restored again";
+}
+
+// What a pipe holds now, without waiting for more.
+std::string waitingIn(int readEnd) {
+    std::string held;
+    char piece[256];
+    for (ssize_t count; (count = g_system.read(readEnd, piece, sizeof piece)) > 0;) {
+        held.append(piece, static_cast<std::size_t>(count));
+    }
+    return held;
+}
+
+// A pipe whose read end never waits.
+void makeQuietPipe(int ends[2]) {
+    ASSERT_EQ(g_system.pipe(ends), 0);
+    ASSERT_EQ(fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK), 0);
+}
+
+// The chat's own stream (its transcript, the trace's terminal) passes each
+// line on as it ends, and keeps a line being written until it does.
+TEST_F(PosixDoorTest, TheChatsStreamPassesEachLineOnAsItEnds) {
+    int ends[2];
+    makeQuietPipe(ends);
+    std::FILE* stream = openStream(ends[1]);
+    ASSERT_NE(stream, nullptr);
+    writeText(stream, "a line\nhalf");
+    EXPECT_EQ(waitingIn(ends[0]), "a line\n");
+    std::fclose(stream);
+    EXPECT_EQ(waitingIn(ends[0]), "half");
+    g_system.close(ends[0]);
+}
+
+// Standard output sent to a terminal shows the module's trace a line at a
+// time; sent to a file of its own it is held, and written in blocks. What
+// the test writes meanwhile goes to its own pipe or file, and is checked
+// once standard output is back.
+TEST_F(PosixDoorTest, StandardOutputIsBufferedForWhereItGoes) {
+    std::fflush(stdout);
+    const int kept = g_system.dup(1);
+    ASSERT_GE(kept, 0);
+    const auto sendStandardOutputTo = [](int descriptor) {
+        std::fflush(stdout);
+        g_system.dup2(descriptor, 1);
+    };
+
+    int ends[2];
+    makeQuietPipe(ends);
+    std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);  // as a pipe or a file has it
+    {
+        // The pipe plays the terminal.
+        const Replaced isatty(
+            posixCalls(), &PosixCalls::isatty, +[](int) { return 1; });
+        bufferStandardOutputFor(OutputFile{ends[1], false});
+    }
+    sendStandardOutputTo(ends[1]);
+    std::fputs("a line\nhalf", stdout);
+    const std::string onTheTerminal = waitingIn(ends[0]);
+    sendStandardOutputTo(kept);
+    g_system.close(ends[1]);
+    EXPECT_EQ(onTheTerminal, "a line\n");
+    EXPECT_EQ(waitingIn(ends[0]), "half");
+    g_system.close(ends[0]);
+
+    const std::string path = testing::ownTempFile("trace.txt");
+    const int file = g_system.open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);  // as a terminal has it
+    bufferStandardOutputFor(OutputFile{file, false});
+    sendStandardOutputTo(file);
+    std::fputs("a line\n", stdout);
+    struct stat held {};
+    g_system.fstat(file, &held);
+    sendStandardOutputTo(kept);
+    g_system.close(file);
+    g_system.close(kept);
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    EXPECT_EQ(held.st_size, 0);
+    EXPECT_EQ(testing::readFile(path), "a line\n");
+}
+
+// The thread that shows the trace blocks every signal, so that the
+// program's own handlers run on the main thread.
+TEST(PosixDoorThreadTest, TheTracesThreadTakesNoSignal) {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    std::thread([&] {
+        keepSignalsFromThisThread();
+        pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+    }).join();
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGWINCH, SIGCONT, SIGTSTP, SIGUSR1}) {
+        EXPECT_EQ(sigismember(&blocked, signal), 1) << strsignal(signal);
+    }
+}
+
+// A reader that went away ends the program as SIGPIPE's own action would;
+// where the signal is held (a mask handed down by whoever started the
+// program), the program still ends, with the status a shell reports for it.
+using PosixDoorDeathTest = PosixDoorTest;
+TEST_F(PosixDoorDeathTest, AGoneReaderEndsTheProgramEvenWithSigpipeHeld) {
+    EXPECT_EXIT(endForGoneReader(), ::testing::KilledBySignal(SIGPIPE), "");
+    EXPECT_EXIT(
+        {
+            sigset_t pipeSignal;
+            sigemptyset(&pipeSignal);
+            sigaddset(&pipeSignal, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+            endForGoneReader();
+        },
+        ::testing::ExitedWithCode(128 + SIGPIPE), "");
+}
+
+// Ended by a signal on a terminal, the program ends the line it was on,
+// through its own terminal, whatever descriptor that opens as: with
+// standard input closed, descriptor 0. (The terminal is played by a file.)
+std::string g_terminalPath;
+int g_callLog;  // where the calls the handler made are written down
+TEST_F(PosixDoorDeathTest, AnEndingSignalEndsTheTerminalsLineOnDescriptorZero) {
+    g_terminalPath = testing::ownTempFile("terminal.txt");
+    EXPECT_EXIT(
+        {
+            const Replaced open(
+                posixCalls(), &PosixCalls::open, +[](const char*, int, mode_t) {
+                    return g_system.open(g_terminalPath.c_str(), O_WRONLY | O_CREAT, 0600);
+                });
+            g_system.close(0);
+            catchInterrupts(false, true);
+            std::raise(SIGTERM);
+        },
+        ::testing::ExitedWithCode(128 + SIGTERM), "");
+    EXPECT_EQ(testing::readFile(g_terminalPath), "\n");
+
+    // Without a terminal to open, nothing is written or closed.
+    EXPECT_EXIT(
+        {
+            g_callLog = g_system.open(g_terminalPath.c_str(), O_WRONLY | O_TRUNC, 0);
+            const Replaced open(
+                posixCalls(), &PosixCalls::open, +[](const char*, int, mode_t) {
+                    errno = ENXIO;
+                    return -1;
+                });
+            const Replaced write(
+                posixCalls(), &PosixCalls::write, +[](int, const void*, std::size_t) -> ssize_t {
+                    g_system.write(g_callLog, "write\n", 6);
+                    errno = EBADF;
+                    return -1;
+                });
+            const Replaced close(
+                posixCalls(), &PosixCalls::close, +[](int) {
+                    g_system.write(g_callLog, "close\n", 6);
+                    errno = EBADF;
+                    return -1;
+                });
+            catchInterrupts(false, true);
+            std::raise(SIGTERM);
+        },
+        ::testing::ExitedWithCode(128 + SIGTERM), "");
+    EXPECT_EQ(testing::readFile(g_terminalPath), "");
 }
 
 }  // namespace
