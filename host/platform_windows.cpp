@@ -17,6 +17,7 @@
 #include "host/console_style.h"
 #include "host/injected_enter.h"
 #include "host/platform.h"
+#include "host/wide_text.h"
 #include "host/windows_calls.h"
 #include "host/write_in_pieces.h"
 
