@@ -83,6 +83,9 @@ TEST(DiceRandomTest, ScaleWordCoversTheRangeEnds) {
         // Negative ranges truncate toward zero: min only from word 0.
         {0u, -3, 3, -3},
         {1u << 28, -3, 3, -2},
+        // A narrow range high up: the top word's scaled value rounds up to
+        // max + 1 in a double, and is held at max.
+        {0xffffffffu, 2147483000, 2147483001, 2147483001},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DiceRandom::scaleWord(c.word, c.min, c.max), c.face)

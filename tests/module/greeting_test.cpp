@@ -22,6 +22,17 @@ TEST(GreetingTest, OnlyAnEstablishedConnectionIsGreeted) {
     EXPECT_TRUE(host.calls.empty()) << host;
 }
 
+// A host that answers the request for the own id with success but writes
+// none: the greeting goes to no one (id 0), not to another user.
+TEST(GreetingTest, AnOwnIdTheHostDidNotWriteIsZero) {
+    RecordingHost host;
+    host.ownIdUnwritten = true;
+    greetOnConnect(4, kConnectionEstablished, host);
+    ASSERT_EQ(host.calls.size(), 2u) << host;
+    EXPECT_EQ(host.calls[1].kind, HostCallKind::SendPrivate) << host;
+    EXPECT_EQ(host.calls[1].addressee, 0u) << host;
+}
+
 // One connection coming up: the calls the greeting makes, and a log line
 // for the first failure, which ends it.
 struct GreetingCase {

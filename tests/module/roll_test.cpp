@@ -105,6 +105,67 @@ TEST(ReplyTest, EstimateIsNoBoundOnTheReply) {
     EXPECT_EQ(formatReply(scanned("(1d1-11)"), withFaces(scanned("(1d1-11)"), {1}), Trace()).size(), 63u);
 }
 
+// The reply is measured from the faces it is given: a face of 0 or below
+// (none that a roll draws) still comes out whole, sign and all, and a roll of
+// no dice lists none.
+TEST(ReplyTest, IsSizedToAnyFacesItIsGiven) {
+    struct Case {
+        const char* message;
+        std::vector<std::int32_t> faces;
+        std::int64_t sum;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"(3d6)", {0, -9, -2147483647 - 1}, -2147483657, "[B]{3D6}[/B] = [0, -9, -2147483648] = -2147483657"},
+        {"(2d6+1)", {-10, 0}, -10, "[B]{2D6}[/B] = [-10, 0] = -10 + 1 = -9"},
+        {"(3d6)", {}, 0, "[B]{3D6}[/B] = [] = 0"},
+    };
+    for (const Case& c : cases) {
+        const DiceCommand command = scanned(c.message);
+        RollResult result = startRoll(command);
+        result.faces = c.faces;
+        result.sum = c.sum;
+        EXPECT_EQ(formatReply(command, result, Trace()), c.reply) << c.message;
+    }
+}
+
+// The estimate grows with each face and stops at the top of 32 bits rather
+// than wrapping, for a face that is marked and one that is not.
+TEST(ReplyTest, EstimateStopsAtTheTop) {
+    constexpr std::int32_t kTop = 2147483647;
+    struct Case {
+        std::int32_t before, face;
+        std::int32_t after;
+    };
+    // On a d6: ln(5 + 1) and ln(6 + 1) are below 2, and a 6 is marked (30).
+    const Case cases[] = {
+        {kTop - 40, 6, kTop - 7},  // 2147483607 + 2 + 1.9 + 30, with room to spare
+        {kTop - 20, 6, kTop},      // the mark would pass the top
+        {kTop - 1, 5, kTop},       // the face's own share would pass it
+        {kTop, 5, kTop},
+    };
+    for (const Case& c : cases) {
+        RollResult result;
+        result.replySizeEstimate = c.before;
+        addFace(result, c.face, 6);
+        EXPECT_EQ(result.replySizeEstimate, c.after) << c.before << " then " << c.face;
+    }
+}
+
+// The faces are held in one allocation of their count, made before the
+// first is drawn.
+TEST(RollTest, HoldsItsFacesInOneAllocationOfTheirCount) {
+    DiceRandom random(1);
+    for (const std::int32_t dice : {0, 1, 7, 1000}) {
+        DiceCommand command;
+        command.NumOfDice = dice;
+        command.DiceSides = 6;
+        const RollResult result = rollDice(command, random, Trace());
+        EXPECT_EQ(result.faces.size(), static_cast<std::size_t>(dice));
+        EXPECT_EQ(result.faces.capacity(), static_cast<std::size_t>(dice)) << dice << " dice";
+    }
+}
+
 TEST(RollTest, DrawsOneFacePerDieAndTracesTheRunningSum) {
     DiceRandom random(1);
     ASSERT_EQ(random.uniformInt(0, 99), 93);  // the start-up test draw

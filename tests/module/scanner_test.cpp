@@ -81,6 +81,18 @@ INSTANTIATE_TEST_SUITE_P(Refused, ScannerTest,
                                            // would wrap to 1
                                            ScanCase{"(4294967297d6)", kRefused}));
 
+// Each sign adds 4 to the estimate; a message of half a billion of them
+// takes it to the top of 32 bits, where it stops rather than wrapping.
+TEST(ScannerTest, EstimateStopsAtTheTopOfAVeryLongMessage) {
+    constexpr std::size_t kSignsToTheTop = 536870907;  // 21 + 4 * this passes 2147483647
+    std::string message = "(1d6";
+    message.append(kSignsToTheTop, '+');
+    message += ')';
+    const ScanResult result = scanDiceCommand(message.c_str(), Trace());
+    ASSERT_EQ(result.outcome, ScanOutcome::Command);
+    EXPECT_EQ(result.command.replySizeEstimate, 2147483647);
+}
+
 TEST(ScannerTraceTest, HighBytesAreTracedAsNegative) {
     testing::TraceCapture capture;
     scanDiceCommand("(\xff", capture.trace());

@@ -1,9 +1,10 @@
 // The Linux download's terminal host waits on a condition with a deadline of
-// the steady clock, and keeps signals from its trace thread; both go through
-// the glibc 2.17 replacements (release/glibc_floor.cpp) in the release. Built
-// with the same replacements, this program checks what they do: a wait that
-// nobody ends lasts about as long as asked, a wait that is ended ends then,
-// and a blocked signal is blocked. Exits 0 when all hold.
+// the steady clock, joins its trace thread and keeps signals from it; all go
+// through the glibc 2.17 replacements (release/glibc_floor.cpp) in the
+// release. Built with the same replacements, this program checks what they
+// do: a wait that nobody ends lasts about as long as asked, a wait that is
+// ended ends then, a join hands back what its thread returned, and a
+// blocked signal is blocked. Exits 0 when all hold.
 #include <pthread.h>
 #include <signal.h>
 #include <time.h>
@@ -126,6 +127,18 @@ int main() {
         lock.unlock();
         ender.join();
         allHold &= check(woke, "a wait ended by another thread timed out");
+    }
+    // A join waits for its thread's end and hands back what the thread
+    // returned.
+    {
+        static int answer = 0;
+        pthread_t thread{};
+        allHold &= check(pthread_create(
+                             &thread, nullptr, [](void*) -> void* { return &answer; }, nullptr) == 0,
+                         "pthread_create failed");
+        void* returned = nullptr;
+        allHold &= check(pthread_join(thread, &returned) == 0, "pthread_join failed");
+        allHold &= check(returned == &answer, "a join did not hand back what its thread returned");
     }
     // A signal blocked in this thread is blocked, and the old mask comes back.
     {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 
 namespace talorvex::stats {
@@ -35,12 +36,26 @@ TEST(ChiSquareTest, PValuesMatchTheChiSquareTables) {
                           // No degrees of freedom: nothing was tested.
                           {5.0, 0, 1.0},
                           {0.454936, 1, 0.5},
+                          // Far below one degree of freedom: only the series
+                          // is sound there.
+                          {0.001, 1, 0.974773},
                           // A million rolls of a loaded die: far past what
                           // the series can sum.
                           {1e6, 5, 0.0}};
     for (const Case& c : cases) {
         EXPECT_NEAR(chiSquarePValue(c.statistic, c.degreesOfFreedom), c.pValue, 1e-6)
             << c.statistic << " with " << c.degreesOfFreedom;
+    }
+}
+
+// Two degrees of freedom have a closed form, p = e^(-statistic / 2); from a
+// statistic of 4 on, p comes from the continued fraction, which stops once a
+// step no longer moves it: right to the last few bits, where steps taken on
+// past that point would drift.
+TEST(ChiSquareTest, TwoDegreesOfFreedomMatchTheirClosedForm) {
+    for (const double statistic : {4.0, 5.0, 6.0, 10.0, 15.0, 30.0, 50.0, 100.0}) {
+        const double exact = std::exp(-statistic / 2);
+        EXPECT_NEAR(chiSquarePValue(statistic, 2), exact, exact * 2e-14) << statistic;
     }
 }
 

@@ -372,5 +372,27 @@ TEST(RollStatisticsTest, RefusesRepliesToAnotherCommand) {
          "\n     4  0 (-100.00%)          1 (+500.00%)", "\n   7 #", "  1  fair 0.2\n"}));
 }
 
+// Before any roll is counted there is nothing to test: with nothing taken
+// at all, and after a first reply that was refused (it set no counts, and
+// the histogram of its totals has no bars: each row shows only where fair
+// dice would end, at 0).
+TEST(RollStatisticsTest, NothingIsTestedBeforeARollIsCounted) {
+    RollStatistics nothingTaken;
+    const std::string none = nothingTaken.report("(2d6)", 80);
+    EXPECT_TRUE(talorvex::testing::holdsInOrder(
+        none, {"Rolled (2d6) 0 times through the module: 0 dice of 0 sides each time.\n",
+               "Verdict: none; neither the faces nor the totals could be tested.\n"}))
+        << none;
+
+    RollStatistics refusedFirst;
+    ASSERT_FALSE(refusedFirst.add(replyOf(6, {7, 1})));
+    EXPECT_EQ(refusedFirst.rolls(), 0);
+    const std::string refused = refusedFirst.report("(2d6)", 80);
+    EXPECT_TRUE(talorvex::testing::holdsInOrder(
+        refused, {"Rolled (2d6) 0 times through the module: 2 dice of 6 sides each time.\n", "\n   2 |", "\n  12 |",
+                  "Verdict: none; neither the faces nor the totals could be tested.\n"}))
+        << refused;
+}
+
 }  // namespace
 }  // namespace talorvex::stats

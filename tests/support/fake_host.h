@@ -26,6 +26,8 @@ public:
     ClientId myID = 7;  // what getOwnClientId hands out
     bool failSends = false;
     bool failOwnId = false;
+    // Answers the own-id request with success but leaves the id unwritten.
+    bool ownIdUnwritten = false;
     std::vector<HostCall> calls;
 
     void log(const char* message, ConnectionId connectionId) override {
@@ -48,7 +50,9 @@ public:
         if (failOwnId) {
             return 1;
         }
-        *id = myID;
+        if (!ownIdUnwritten) {
+            *id = myID;
+        }
         return 0;
     }
 };
