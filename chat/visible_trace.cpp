@@ -41,11 +41,14 @@ void VisibleTrace::show(int pipeOut, int terminal) {
 
 void VisibleTrace::catchUpWithin(std::chrono::milliseconds patience) {
     // Written unlocked: a full pipe waits for the thread, which takes the
-    // lock to count the marks it reaches.
-    const unsigned long mark = ++marksSent_;
+    // lock to count the marks it reaches. A mark that could not be written
+    // is not counted: the thread never reaches it, and every later wait
+    // would be for one mark more than it can see.
+    const unsigned long mark = marksSent_ + 1;
     if (!redirect_->writeThrough(std::string_view(&kMark, 1))) {
         return;
     }
+    marksSent_ = mark;
     std::unique_lock lock(mutex_);
     reachedMark_.wait_for(lock, patience, [&] { return marksReached_ >= mark; });
 }

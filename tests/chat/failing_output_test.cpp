@@ -1,6 +1,6 @@
-// Output that fails: the trace or the chat on a full device or past the limit
-// on file sizes, or standard output or error closed. The session ends with
-// the system's reason, once.
+// Output that fails: the trace or the chat on a full device, past the limit
+// on file sizes or in a file sealed against writing, or standard output or
+// error closed. The session ends with the system's reason, once.
 // Driven through pipes, as a script drives the host: the shell runs it with
 // its input from a file and its output read back (tests/support/pipe_runner.h).
 #include <gtest/gtest.h>
@@ -11,6 +11,12 @@
 #include "tests/support/own_temp_file.h"
 #include "tests/support/pipe_runner.h"
 #include "tests/support/windows_gaps.h"
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -84,6 +90,23 @@ TEST(ChatPipeTest, AChatThatFillsUpMidSessionEndsThere) {
     EXPECT_EQ(run.output.find("(1d1) line 40"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("(1d1) line 2 "), std::string::npos) << run.output;
     std::remove(chatPath.c_str());
+}
+
+// Whatever reason the system gives is the one named: here a file in memory
+// sealed against writing, which refuses every write with EPERM.
+TEST(ChatPipeTest, AChatFileSealedAgainstWritingIsNamedAsSuch) {
+    TALORVEX_NOT_ON_WINDOWS(talorvex::testing::kNoSealedFile);
+#if !defined(_WIN32)
+    // Not closed on exec: the shell hands it to the host as its output.
+    const int sealed = memfd_create("sealed-chat", MFD_ALLOW_SEALING);
+    ASSERT_GE(sealed, 0);
+    ASSERT_EQ(fcntl(sealed, F_ADD_SEALS, F_SEAL_WRITE), 0);
+    const ChatRun run =
+        runChat("--module " + quoted(TALORVEX_MODULE_PATH), "(1d6)\n", "2>&1 >/proc/self/fd/" + std::to_string(sealed));
+    close(sealed);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "talorvex-chat: cannot write the chat: Operation not permitted\n");
+#endif
 }
 
 }  // namespace

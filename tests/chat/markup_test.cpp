@@ -19,6 +19,8 @@ TEST(MarkupTest, ShowsBoldAndTheFaceColoursOnATerminal) {
         // Not tags: shown as typed.
         {"[b] [/B] [COLOR=red] [/COLOR] [", "[b] [/B] [COLOR=red] [/COLOR] ["},
         {"[COLOR=#f1f1-5]x", "[COLOR=#f1f1-5]x"},
+        // Inside a colour too, and the colour goes on after them.
+        {"[COLOR=#102030]x[i]y[/COLOR]", "\x1b[0m\x1b[38;2;16;32;48mx[i]y\x1b[0m"},
         // Colours are "#" and six hex digits, of either case, and nothing else.
         {"[COLOR=#09aAfF]x", "\x1b[0m\x1b[38;2;9;170;255mx\x1b[0m"},
         {"[COLOR=#12345]x [COLOR=x123456]x [COLOR=#1234567]x", "[COLOR=#12345]x [COLOR=x123456]x [COLOR=#1234567]x"},

@@ -40,12 +40,16 @@ TEST(StatsRequestTest, ReadsACommandAndACount) {
         {"(3d6) 99999999999999999999999", "/stats: the number of rolls must be from 1 to 10000000"},
         {"(3d6) many", "/stats: many is not a number of rolls"},
         {"(3d6) 12x", "/stats: 12x is not a number of rolls"},
+        {"(3d6) 0x", "/stats: 0x is not a number of rolls"},
         {"3d6 100", "/stats: a dice command begins with \"(\", for example (3d6)"},
     };
     for (const Bad& b : bad) {
         EXPECT_FALSE(parseStatsArguments(b.arguments, error)) << b.arguments;
         EXPECT_EQ(error, b.error) << b.arguments;
     }
+    // A count that is no text at all is no number.
+    EXPECT_FALSE(makeStatsRequest("(3d6)", "", "--stats", error));
+    EXPECT_EQ(error, "--stats:  is not a number of rolls");
 }
 
 }  // namespace

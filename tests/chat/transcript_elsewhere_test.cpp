@@ -56,17 +56,19 @@ TEST(ChatTerminalTest, ATranscriptThroughTeeKeepsEditingAndTee) {
 }
 
 // The transcript and errors in files while a person types: the line is
-// edited on the process's own terminal, or, where it has none, read as it
-// comes after a prompt on standard error, never in the transcript; either
-// way the transcript holds each typed line.
+// edited on the process's own terminal, or, where it has none, on standard
+// error when that is the terminal typed at, or else read as it comes after
+// a prompt on standard error, never in the transcript; either way the
+// transcript holds each typed line.
 TEST(ChatTerminalTest, ATranscriptInAFileStillHoldsTheTypedLines) {
     struct Case {
         const char* shell;  // how the host is started, its transcript going to LOG
         bool edited;        // on the screen
         bool prompted;      // whether the log holds prompts too
     };
-    for (const Case& c : {Case{"CHAT >LOG 2>/dev/null", true, false}, Case{"setsid -w CHAT >LOG 2>&1", false, true},
-                          Case{"setsid -w CHAT >LOG 2>/dev/null", false, false}}) {
+    for (const Case& c :
+         {Case{"CHAT >LOG 2>/dev/null", true, false}, Case{"setsid -w CHAT >LOG", true, false},
+          Case{"setsid -w CHAT >LOG 2>&1", false, true}, Case{"setsid -w CHAT >LOG 2>/dev/null", false, false}}) {
         const std::string logPath = ownTempFile("transcript-log.txt");
         std::string shell = c.shell;
         shell.replace(shell.find("LOG"), 3, "'" + logPath + "'");

@@ -69,33 +69,35 @@ TEST(VisibleTextTest, AStreamHoldsASplitCharacterUntilItIsWhole) {
 
 // What a name must and must not hold, read character by character; a byte
 // that is no UTF-8 stands for itself (it is shown by its value).
-TEST(VisibleTextTest, FindsVisibleCharactersAndDirectionControls) {
+TEST(VisibleTextTest, FindsVisibleCharactersBlankStartsAndDirectionControls) {
     struct Case {
         const char* text;
         bool visible;
         bool directionControls;
+        std::size_t blankStart;  // bytes at the start that show as nothing
     };
     const Case cases[] = {
-        {"", false, false},
-        {" \xe2\x80\x8b\xef\xbb\xbf", false, false},
-        {" a", true, false},
-        {"\xff", true, false},
-        {"a\xe2\x80\x8e", true, true},     // U+200E, left-to-right mark
-        {"a\xe2\x80\x8f", true, true},     // U+200F
-        {"a\xe2\x81\xa9", true, true},     // U+2069, the last isolate
-        {"a\xe2\x81\xa6", true, true},     // U+2066, the first
-        {"a\xe2\x80\xaa", true, true},     // U+202A, the first embedding
-        {"a\xd8\x9c", true, true},         // U+061C, the Arabic letter mark
-        {"\xff\xe2\x80\xae", true, true},  // after a byte that is no UTF-8
-        {"\xd8\xb9\xd9\x84\xd9\x8a", true, false},
-        {"a\xe2\x80\xa9\xe2\x81\xa5\xe2\x81\xaa", true, false},  // U+2029, U+2065 and U+206A, next to them
+        {"", false, false, 0},
+        {" \xe2\x80\x8b\xef\xbb\xbf", false, false, 7},
+        {" a", true, false, 1},
+        {"\xff", true, false, 0},
+        {"a\xe2\x80\x8e", true, true, 0},     // U+200E, left-to-right mark
+        {"a\xe2\x80\x8f", true, true, 0},     // U+200F
+        {"a\xe2\x81\xa9", true, true, 0},     // U+2069, the last isolate
+        {"a\xe2\x81\xa6", true, true, 0},     // U+2066, the first
+        {"a\xe2\x80\xaa", true, true, 0},     // U+202A, the first embedding
+        {"a\xd8\x9c", true, true, 0},         // U+061C, the Arabic letter mark
+        {"\xff\xe2\x80\xae", true, true, 0},  // after a byte that is no UTF-8
+        {"\xd8\xb9\xd9\x84\xd9\x8a", true, false, 0},
+        {"a\xe2\x80\xa9\xe2\x81\xa5\xe2\x81\xaa", true, false, 0},  // U+2029, U+2065 and U+206A, next to them
         // U+200D, U+2010, U+202F, U+061B and U+061D, next to the others
-        {"a\xe2\x80\x8d\xe2\x80\x90\xe2\x80\xaf\xd8\x9b\xd8\x9d", true, false},
+        {"a\xe2\x80\x8d\xe2\x80\x90\xe2\x80\xaf\xd8\x9b\xd8\x9d", true, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(hasVisibleCharacter(c.text), c.visible);
         EXPECT_EQ(holdsDirectionControls(c.text), c.directionControls);
+        EXPECT_EQ(blankStartLength(c.text), c.blankStart);
     }
 }
 

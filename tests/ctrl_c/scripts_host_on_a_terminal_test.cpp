@@ -1,7 +1,8 @@
-// A script's host run from a terminal: Ctrl-C, a signal then, ends it while
-// it waits for input and stops its /stats with what was rolled; asked to
-// end, it finishes the progress line, or writes nothing on a terminal it
-// does not use. (Through pipes alone: scripts_host_test.cpp.)
+// A script's host run from a terminal: its input is read as a script's, not
+// edited on the terminal; Ctrl-C, a signal then, ends it while it waits for
+// input and stops its /stats with what was rolled; asked to end, it
+// finishes the progress line, or writes nothing on a terminal it does not
+// use. (Through pipes alone: scripts_host_test.cpp.)
 // Typed at on a pseudo-terminal, key by key as a person would
 // (tests/support/pty_terminal.h).
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/holds_in_order.h"
 #include "tests/support/own_temp_file.h"
 #include "tests/support/pty_terminal.h"
 
@@ -81,6 +83,20 @@ TEST(ChatTerminalTest, CtrlCStopsStatsOfAScript) {
     for (const char* expected : {"-- /stats stopped by Ctrl-C after ", "Verdict: ", "{1D4}"}) {
         EXPECT_NE(log.find(expected), std::string::npos) << expected << " in:\n" << log;
     }
+}
+
+// A script piped in while the host has a terminal of its own: the input is
+// read as a script's, with no prompt and no editor, so the byte order mark
+// a Windows editor saves at its start is dropped and its first line is a
+// command.
+TEST(ChatTerminalTest, AScriptPipedInFromATerminalIsReadAsAScript) {
+    Terminal terminal({"--raw"}, "printf '\\357\\273\\277(1d1)\\n' | CHAT; echo \"ended: $?\"");
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.waitFor("ended: 0")) << terminal.screen();
+    EXPECT_TRUE(talorvex::testing::holdsInOrder(
+        terminal.screen(), {"[channel] you: (1d1)", "[channel] you (via Talorvex): [B]{1D1}[/B] = ["}))
+        << terminal.screen();
+    EXPECT_EQ(terminal.screen().find("you> "), std::string::npos) << terminal.screen();
 }
 
 }  // namespace

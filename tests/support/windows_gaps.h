@@ -16,6 +16,8 @@ namespace talorvex::testing {
 
 // Windows has no /dev/full, the device that fails every write.
 inline constexpr const char* kNoFailingDevice = "no /dev/full to make a write fail";
+// Nor files in memory that can be sealed against writing.
+inline constexpr const char* kNoSealedFile = "no sealed file to refuse a write";
 
 }  // namespace talorvex::testing
 
