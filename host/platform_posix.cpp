@@ -259,6 +259,10 @@ namespace {
 
 std::atomic<bool> g_resized{false};
 std::atomic<bool> g_continued{false};
+// An interrupt from outside while a line is edited. The editor's handler
+// passes it on to ours; it ends the wait for the next key even where it came
+// between two waits, when there was no wait for it to end.
+std::atomic<bool> g_interrupted{false};
 
 extern "C" void onWindowChange(int signal) { (signal == SIGWINCH ? g_resized : g_continued) = true; }
 
@@ -287,6 +291,7 @@ void holdWindowResizes() {
     call().pthread_sigmask(SIG_BLOCK, &resizes, nullptr);
     g_resized = false;
     g_continued = false;
+    g_interrupted = false;
 }
 
 void releaseWindowResizes() {
@@ -302,8 +307,14 @@ KeyWait waitForKey(std::FILE* terminal, char& byte) {
     sigemptyset(&held);
     sigaddset(&held, SIGWINCH);
     sigaddset(&held, SIGCONT);
+    sigaddset(&held, SIGINT);
     sigset_t before;
     call().pthread_sigmask(SIG_BLOCK, &held, &before);
+    // Interrupted from outside between two waits: the line ends now.
+    if (g_interrupted) {
+        call().pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        return KeyWait::Ended;
+    }
     // Stopped from outside between two waits: the line is drawn again now.
     if (g_continued.exchange(false)) {
         call().pthread_sigmask(SIG_SETMASK, &before, nullptr);
@@ -369,6 +380,7 @@ bool g_haveStartMode = false;
 constexpr char kCtrlZ = '\x1a';
 
 extern "C" void onInterrupt(int) {
+    g_interrupted = true;
     if (g_working || g_keyboard) {
         g_stopRequested = true;
         return;

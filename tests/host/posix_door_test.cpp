@@ -523,5 +523,47 @@ TEST_F(PosixDoorDeathTest, AnEndingSignalEndsTheTerminalsLineOnDescriptorZero) {
     EXPECT_EQ(testing::readFile(g_terminalPath), "");
 }
 
+// An interrupt from outside that comes while the line editor is between two
+// waits for a key (drawing what was typed, say) ends the next wait before it
+// begins: no wait was there for it to end, and none would end by itself.
+// The program's own handler is the one the editor passes it on to.
+TEST_F(PosixDoorDeathTest, AnInterruptBetweenTwoWaitsForAKeyEndsTheNext) {
+    EXPECT_EXIT(
+        {
+            int ends[2];
+            if (g_system.pipe(ends) != 0) {
+                _exit(2);
+            }
+            std::FILE* keys = fdopen(ends[0], "r");
+            catchInterrupts(true, false);
+            holdWindowResizes();
+            std::raise(SIGINT);
+            const Replaced ppoll(
+                posixCalls(), &PosixCalls::ppoll, +[](pollfd*, nfds_t, const timespec*, const sigset_t*) -> int {
+                    _exit(3);  // it waited, for a key that never comes
+                });
+            char byte = 0;
+            _exit(waitForKey(keys, byte) == KeyWait::Ended ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+
+    // One that came before the line began (stopping /stats, say) is spent:
+    // the new line waits for its keys.
+    EXPECT_EXIT(
+        {
+            int ends[2];
+            if (g_system.pipe(ends) != 0 || g_system.write(ends[1], "k", 1) != 1) {
+                _exit(2);
+            }
+            std::FILE* keys = fdopen(ends[0], "r");
+            catchInterrupts(true, false);
+            std::raise(SIGINT);
+            holdWindowResizes();
+            char byte = 0;
+            _exit(waitForKey(keys, byte) == KeyWait::Key && byte == 'k' ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
 }  // namespace talorvex::host

@@ -85,7 +85,9 @@ INSTANTIATE_TEST_SUITE_P(Refused, ScannerTest,
 // takes it to the top of 32 bits, where it stops rather than wrapping.
 TEST(ScannerTest, EstimateStopsAtTheTopOfAVeryLongMessage) {
     constexpr std::size_t kSignsToTheTop = 536870907;  // 21 + 4 * this passes 2147483647
-    std::string message = "(1d6";
+    std::string message;
+    message.reserve(kSignsToTheTop + 6);  // one block: a 32-bit process has room for it once, not twice
+    message = "(1d6";
     message.append(kSignsToTheTop, '+');
     message += ')';
     const ScanResult result = scanDiceCommand(message.c_str(), Trace());
