@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/module_file.h"
 #include "host/console_line_meaning.h"
+#include "host/module_file.h"
 
 namespace talorvex::host {
 

@@ -543,6 +543,37 @@ TEST_F(PosixDoorDeathTest, AnInterruptBetweenTwoWaitsForAKeyEndsTheNext) {
                     _exit(3);  // it waited, for a key that never comes
                 });
             char byte = 0;
+            const bool ended = waitForKey(keys, byte) == KeyWait::Ended;
+            // and the signals are let in again as they were
+            sigset_t after;
+            g_system.pthread_sigmask(SIG_BLOCK, nullptr, &after);
+            _exit(ended && sigismember(&after, SIGINT) == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+
+    // One that comes after the look, just as the wait begins, is held for
+    // the wait, which it then ends.
+    EXPECT_EXIT(
+        {
+            int ends[2];
+            if (g_system.pipe(ends) != 0) {
+                _exit(2);
+            }
+            std::FILE* keys = fdopen(ends[0], "r");
+            catchInterrupts(true, false);
+            holdWindowResizes();
+            const Replaced ppoll(
+                posixCalls(), &PosixCalls::ppoll,
+                +[](pollfd* descriptors, nfds_t count, const timespec*, const sigset_t* during) -> int {
+                    std::raise(SIGINT);
+                    const timespec patience{30, 0};  // ends only a wait the signal did not end
+                    const int polled = g_system.ppoll(descriptors, count, &patience, during);
+                    if (polled == 0) {
+                        _exit(3);
+                    }
+                    return polled;
+                });
+            char byte = 0;
             _exit(waitForKey(keys, byte) == KeyWait::Ended ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
