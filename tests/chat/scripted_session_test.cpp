@@ -152,10 +152,10 @@ TEST(ChatPipeTest, EachLinesAnswerIsOutBeforeTheNextLineIsRead) {
 #if !defined(_WIN32)
     const std::string out = quoted(ownTempFile("answers.txt"));
     const std::string answered = "grep -q 'via Talorvex' " + out;
-    const std::string script =
-        "(printf '(1d1)\\n'; i=0; while ! " + answered + " && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done; " +
-        answered + " && echo answered || echo unanswered) | " + TALORVEX_EMULATOR + " " + quoted(TALORVEX_CHAT_PATH) +
-        " --raw --module " + quoted(TALORVEX_MODULE_PATH) + " > " + out;
+    const std::string script = "(printf '(1d1)\\n'; " + untilShellTrue(answered) + "; " + answered +
+                               " && echo answered || echo unanswered) | " + TALORVEX_EMULATOR + " " +
+                               quoted(TALORVEX_CHAT_PATH) + " --raw --module " + quoted(TALORVEX_MODULE_PATH) + " > " +
+                               out;
     EXPECT_EQ(std::system(script.c_str()), 0);
     const std::string transcript = talorvex::testing::readFile(ownTempFile("answers.txt"));
     EXPECT_NE(transcript.find("[channel] you: answered\n"), std::string::npos) << transcript;
