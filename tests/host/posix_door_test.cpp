@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -523,6 +524,18 @@ TEST_F(PosixDoorDeathTest, AnEndingSignalEndsTheTerminalsLineOnDescriptorZero) {
     EXPECT_EQ(testing::readFile(g_terminalPath), "");
 }
 
+// The keys of a terminal, played by a pipe whose writing end stays open:
+// what was typed, and then nothing more. For a test's own process, which
+// it ends on failure.
+std::FILE* keysTyped(std::string_view typed) {
+    int ends[2];
+    if (g_system.pipe(ends) != 0 ||
+        g_system.write(ends[1], typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) {
+        _exit(2);
+    }
+    return fdopen(ends[0], "r");
+}
+
 // An interrupt from outside that comes while the line editor is between two
 // waits for a key (drawing what was typed, say) ends the next wait before it
 // begins: no wait was there for it to end, and none would end by itself.
@@ -530,11 +543,7 @@ TEST_F(PosixDoorDeathTest, AnEndingSignalEndsTheTerminalsLineOnDescriptorZero) {
 TEST_F(PosixDoorDeathTest, AnInterruptBetweenTwoWaitsForAKeyEndsTheNext) {
     EXPECT_EXIT(
         {
-            int ends[2];
-            if (g_system.pipe(ends) != 0) {
-                _exit(2);
-            }
-            std::FILE* keys = fdopen(ends[0], "r");
+            std::FILE* keys = keysTyped("");
             catchInterrupts(true, false);
             holdWindowResizes();
             std::raise(SIGINT);
@@ -555,11 +564,7 @@ TEST_F(PosixDoorDeathTest, AnInterruptBetweenTwoWaitsForAKeyEndsTheNext) {
     // the wait, which it then ends.
     EXPECT_EXIT(
         {
-            int ends[2];
-            if (g_system.pipe(ends) != 0) {
-                _exit(2);
-            }
-            std::FILE* keys = fdopen(ends[0], "r");
+            std::FILE* keys = keysTyped("");
             catchInterrupts(true, false);
             holdWindowResizes();
             const Replaced ppoll(
@@ -582,11 +587,7 @@ TEST_F(PosixDoorDeathTest, AnInterruptBetweenTwoWaitsForAKeyEndsTheNext) {
     // the new line waits for its keys.
     EXPECT_EXIT(
         {
-            int ends[2];
-            if (g_system.pipe(ends) != 0 || g_system.write(ends[1], "k", 1) != 1) {
-                _exit(2);
-            }
-            std::FILE* keys = fdopen(ends[0], "r");
+            std::FILE* keys = keysTyped("k");
             catchInterrupts(true, false);
             std::raise(SIGINT);
             holdWindowResizes();
