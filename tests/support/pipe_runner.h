@@ -4,7 +4,9 @@
 // host that a script drives.
 #pragma once
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -52,17 +54,32 @@ inline const std::string kColumns40 = "COLUMNS=40 ";
 #endif
 
 // A shell command run to its end: its standard output and exit status.
+// Process creation can fail for a moment on a busy machine or a fresh wine
+// prefix; a shell that could not be started has run nothing of the command,
+// so it is started again, a few times. A shell that never starts, or whose
+// end cannot be read, leaves the status -1 with the reason as the output, so
+// that a failure says which it was.
 inline ChatRun runCommand(const std::string& command) {
-    std::FILE* pipe = openPipe(asShellCommand(command));
-    ChatRun run{-1, ""};
-    if (pipe == nullptr) {
-        return run;
+    std::FILE* pipe = nullptr;
+    for (int attempt = 0; attempt < 3 && pipe == nullptr; ++attempt) {
+        if (attempt > 0) {
+            std::fprintf(stderr, "-- the shell could not be started (%s); starting it again\n", std::strerror(errno));
+        }
+        pipe = openPipe(asShellCommand(command));
     }
+    if (pipe == nullptr) {
+        return {-1, "the shell could not be started: " + std::string(std::strerror(errno)) + "\n"};
+    }
+    ChatRun run{-1, ""};
     char chunk[4096];
     for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
         run.output.append(chunk, n);
     }
+    errno = 0;
     run.status = exitStatus(pipe);
+    if (run.status == -1 && errno != 0) {
+        run.output += "\n-- the shell's end could not be read: " + std::string(std::strerror(errno)) + "\n";
+    }
     return run;
 }
 
