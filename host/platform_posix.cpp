@@ -18,6 +18,7 @@
 
 #include "host/platform.h"
 #include "host/posix_calls.h"
+#include "host/read_in_pieces.h"
 #include "host/write_in_pieces.h"
 
 namespace talorvex::host {
@@ -183,21 +184,15 @@ std::optional<FileStart> readFileStart(const std::string& path, std::size_t size
     struct stat status {};
     std::optional<FileStart> start;
     if (call().fstat(descriptor, &status) == 0) {
-        start = FileStart{std::string(size, '\0'), static_cast<std::uint64_t>(status.st_size), S_ISDIR(status.st_mode)};
-    }
-    std::size_t got = 0;
-    for (ssize_t count = 0; start && !start->folder && got < size; got += static_cast<std::size_t>(count)) {
-        count = uninterrupted([&] { return call().read(descriptor, start->bytes.data() + got, size - got); });
-        if (count < 0) {
+        start = FileStart{"", static_cast<std::uint64_t>(status.st_size), S_ISDIR(status.st_mode)};
+        const auto readSome = [&](char* into, std::size_t wanted) {
+            return uninterrupted([&] { return call().read(descriptor, into, wanted); });
+        };
+        if (!start->folder && !readInPieces(start->bytes, size, readSome)) {
             start.reset();
-        } else if (count == 0) {
-            break;
         }
     }
     call().close(descriptor);
-    if (start) {
-        start->bytes.resize(got);
-    }
     return start;
 }
 

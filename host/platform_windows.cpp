@@ -17,6 +17,7 @@
 #include "host/console_style.h"
 #include "host/injected_enter.h"
 #include "host/platform.h"
+#include "host/read_in_pieces.h"
 #include "host/wide_text.h"
 #include "host/windows_calls.h"
 #include "host/write_in_pieces.h"
@@ -356,21 +357,15 @@ std::optional<FileStart> readFileStart(const std::string& path, std::size_t size
     // the loader then has the last word, and says why.
     std::optional<FileStart> start;
     if (const long long length = call().filelengthi64(descriptor); length >= 0) {
-        start = FileStart{std::string(size, '\0'), static_cast<std::uint64_t>(length)};
-    }
-    std::size_t got = 0;
-    for (int count = 0; start && got < size; got += static_cast<std::size_t>(count)) {
-        count = call().read(descriptor, start->bytes.data() + got, static_cast<unsigned>(size - got));
-        if (count < 0) {
+        start = FileStart{"", static_cast<std::uint64_t>(length)};
+        const auto readSome = [&](char* into, std::size_t wanted) {
+            return call().read(descriptor, into, static_cast<unsigned>(wanted));
+        };
+        if (!readInPieces(start->bytes, size, readSome)) {
             start.reset();
-        } else if (count == 0) {
-            break;
         }
     }
     call().close(descriptor);
-    if (start) {
-        start->bytes.resize(got);
-    }
     return start;
 }
 
