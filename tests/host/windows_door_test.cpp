@@ -295,6 +295,7 @@ TEST_F(WindowsDoorTest, TheProgramsFolderIsFoundWhateverItsPathsLength) {
         {L"C:\\Talorvex\\talorvex-chat.exe", "C:\\Talorvex\\"},
         {deep + L"talorvex-chat.exe", deepFolder},
         {std::wstring(30000, L'd') + L"\\talorvex-chat.exe", std::string(30000, 'd') + "\\"},
+        {std::wstring(40000, L'd') + L"\\talorvex-chat.exe", std::string(40000, 'd') + "\\"},  // grown on past 32,768
         {std::wstring(70000, L'd') + L"\\talorvex-chat.exe", ""},  // past every path Windows has
         {L"", ""},                                                 // the system cannot name it
     };
