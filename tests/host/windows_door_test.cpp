@@ -258,7 +258,21 @@ TEST_F(WindowsDoorTest, AModuleFileIsReadWholeOrLeftToTheLoader) {
     ASSERT_TRUE(whole.has_value());
     EXPECT_EQ(whole->bytes, module.substr(0, kModuleHeaderBytes));
     EXPECT_EQ(whole->size, module.size());
+    g_script.piece = 0;
 
+    // With standard input closed the file opens as descriptor 0, and is
+    // read all the same.
+    const int input = g_system.dup(0);
+    g_system.close(0);
+    const auto onZero = readFileStart(TALORVEX_MODULE_PATH, kModuleHeaderBytes);
+    if (input >= 0) {
+        g_system.dup2(input, 0);
+        g_system.close(input);
+    }
+    ASSERT_TRUE(onZero.has_value());
+    EXPECT_EQ(onZero->bytes, module.substr(0, kModuleHeaderBytes));
+
+    g_script.piece = 100;
     g_script.failures = {{"read", {0, EIO}}};
     EXPECT_FALSE(readFileStart(TALORVEX_MODULE_PATH, kModuleHeaderBytes).has_value());
     g_script.failures = {{"wopen", {ENOENT}}};
