@@ -26,6 +26,7 @@
 #include "host/platform.h"
 #include "host/posix_calls.h"
 #include "host/stdout_redirect.h"
+#include "tests/support/input_closed.h"
 #include "tests/support/own_temp_file.h"
 #include "tests/support/posix_door_script.h"
 
@@ -193,13 +194,8 @@ TEST_F(PosixDoorTest, AModuleFileIsReadWholeOrLeftToTheLoader) {
 
     // With standard input closed the file opens as descriptor 0, and is
     // read all the same.
-    const int input = g_system.dup(0);
-    g_system.close(0);
-    const auto onZero = readFileStart(TALORVEX_MODULE_PATH, kModuleHeaderBytes);
-    if (input >= 0) {
-        g_system.dup2(input, 0);
-        g_system.close(input);
-    }
+    const auto onZero =
+        testing::withInputClosed(g_system, [] { return readFileStart(TALORVEX_MODULE_PATH, kModuleHeaderBytes); });
     ASSERT_TRUE(onZero.has_value());
     EXPECT_EQ(onZero->bytes, module.substr(0, kModuleHeaderBytes));
 
