@@ -1,7 +1,7 @@
 // The terminal host on a pseudo-terminal, typed at key by key as a person
 // would, the screen read back as the terminal shows it; alone, or in a
 // shell pipeline run on that terminal. Shared by the tests that type at the
-// host (built where the line editor is).
+// host (the line editor's, and the plain reader of a build without it).
 #pragma once
 
 #include <gtest/gtest.h>
