@@ -279,6 +279,10 @@ TEST_F(WindowsDoorTest, AModuleFileIsReadWholeOrLeftToTheLoader) {
         EXPECT_FALSE(readFileStart(TALORVEX_MODULE_PATH, kModuleHeaderBytes).has_value());
     }
     g_script.piece = 0;
+    // A start that came whole in one read is read no further: a read past
+    // what is needed could only fail, and lose a good start.
+    g_script.failures = {{"read", {0, EIO}}};
+    EXPECT_TRUE(readFileStart(TALORVEX_MODULE_PATH, kModuleHeaderBytes).has_value());
     g_script.failures = {{"read", {EIO}}};
     std::string error;
     EXPECT_NE(LoadedModule::open(TALORVEX_MODULE_PATH, error), nullptr) << error;
