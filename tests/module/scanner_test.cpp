@@ -84,12 +84,6 @@ INSTANTIATE_TEST_SUITE_P(Refused, ScannerTest,
 // Each sign adds 4 to the estimate; a message of half a billion of them
 // takes it to the top of 32 bits, where it stops rather than wrapping.
 TEST(ScannerTest, EstimateStopsAtTheTopOfAVeryLongMessage) {
-#if defined(_WIN32) && !defined(_WIN64)
-    // A 32-bit Windows process, under wine and emulation here, has no room
-    // for half a gigabyte in one block once the suite's other tests have
-    // run; the 64-bit Windows suite and 32-bit Linux both try it.
-    GTEST_SKIP() << "NOT TRIED: no room for a half-gigabyte message in a 32-bit Windows process";
-#endif
     constexpr std::size_t kSignsToTheTop = 536870907;  // 21 + 4 * this passes 2147483647
     std::string message;
     message.reserve(kSignsToTheTop + 6);  // one block: a 32-bit process has room for it once, not twice
