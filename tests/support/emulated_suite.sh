@@ -23,6 +23,9 @@ if [ $# -gt 0 ] && [[ "${!#}" == --gtest_filter=-* ]]; then
   set -- "${@:1:$(($# - 1))}"
 fi
 : >"$log"
+# The line GoogleTest ends each test with (the summary's lines have no
+# time); handed to awk through the environment, which keeps its backslashes.
+export finished_line='^\[ *(OK|FAILED|SKIPPED) *\] .* \([0-9]+ ms\)$'
 failed=0
 stopped_in=""
 for attempt in 1 2 3 4 5; do
@@ -33,7 +36,7 @@ for attempt in 1 2 3 4 5; do
   sed -i 's/\r$//' "$part"
   cat "$part" >>"$log"
   grep -v -e '^\[ RUN      \]' -e '^\[       OK \]' -e '^\[----------\]' -e '^Note: Google Test filter' "$part"
-  if grep -q '^\[  FAILED  \] .* ([0-9]* ms)$' "$part"; then
+  if awk '$0 ~ ENVIRON["finished_line"] && $2 == "FAILED" { found = 1 } END { exit !found }' "$part"; then
     failed=1
   fi
   if [ "$status" -lt 124 ]; then
@@ -42,7 +45,7 @@ for attempt in 1 2 3 4 5; do
   fi
   # Which test the process ended in: the last one started and not finished.
   running="$(awk '/^\[ RUN      \] / { running = $4 }
-    /^\[ *(OK|FAILED|SKIPPED) *\] .* \([0-9]+ ms\)$/ { running = "" }
+    $0 ~ ENVIRON["finished_line"] { running = "" }
     END { print running }' "$part")"
   echo "!!! the emulated suite's process ended without a verdict (status $status: killed by a signal," \
     "or still running after $limit s), ${running:+in $running, }attempt $attempt"
@@ -52,7 +55,7 @@ for attempt in 1 2 3 4 5; do
   fi
   stopped_in="$running"
   # Leave out what this process finished.
-  finished="$(awk '/^\[ *(OK|FAILED|SKIPPED) *\] .* \([0-9]+ ms\)$/ { name = $4; sub(/,$/, "", name); print name }' "$part")"
+  finished="$(awk '$0 ~ ENVIRON["finished_line"] { name = $4; sub(/,$/, "", name); print name }' "$part")"
   for name in $finished; do
     excluded="${excluded:+$excluded:}$name"
   done
