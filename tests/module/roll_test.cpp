@@ -166,6 +166,25 @@ TEST(RollTest, HoldsItsFacesInOneAllocationOfTheirCount) {
     }
 }
 
+// The scanner refuses such commands before a roll, but a roll given one
+// still ends without reading or reserving past what it holds: a negative
+// count rolls nothing, and a die without sides gives the empty range's face.
+TEST(RollTest, ACommandOutsideTheScannersBoundsRollsSafely) {
+    DiceRandom random(1);
+    DiceCommand negative;
+    negative.NumOfDice = -1;
+    negative.DiceSides = 6;
+    const RollResult none = rollDice(negative, random, Trace());
+    EXPECT_TRUE(none.faces.empty());
+    EXPECT_EQ(none.faces.capacity(), 0u);
+
+    DiceCommand sideless;
+    sideless.NumOfDice = 1;
+    sideless.DiceSides = 0;
+    const RollResult empty = rollDice(sideless, random, Trace());
+    EXPECT_EQ(empty.faces, (std::vector<std::int32_t>{DiceRandom::kEmptyRange}));
+}
+
 TEST(RollTest, DrawsOneFacePerDieAndTracesTheRunningSum) {
     DiceRandom random(1);
     ASSERT_EQ(random.uniformInt(0, 99), 93);  // the start-up test draw
