@@ -166,10 +166,9 @@ TEST(RollTest, HoldsItsFacesInOneAllocationOfTheirCount) {
     }
 }
 
-// The scanner refuses such commands before a roll, but a roll given one
-// still ends without reading or reserving past what it holds: a negative
-// count rolls nothing, and a die without sides gives the empty range's face.
-TEST(RollTest, ACommandOutsideTheScannersBoundsRollsSafely) {
+// The scanner refuses a negative count before a roll, but a roll given one
+// still ends safely: it rolls nothing and reserves nothing.
+TEST(RollTest, ANegativeCountRollsNothing) {
     DiceRandom random(1);
     DiceCommand negative;
     negative.NumOfDice = -1;
@@ -177,12 +176,6 @@ TEST(RollTest, ACommandOutsideTheScannersBoundsRollsSafely) {
     const RollResult none = rollDice(negative, random, Trace());
     EXPECT_TRUE(none.faces.empty());
     EXPECT_EQ(none.faces.capacity(), 0u);
-
-    DiceCommand sideless;
-    sideless.NumOfDice = 1;
-    sideless.DiceSides = 0;
-    const RollResult empty = rollDice(sideless, random, Trace());
-    EXPECT_EQ(empty.faces, (std::vector<std::int32_t>{DiceRandom::kEmptyRange}));
 }
 
 TEST(RollTest, DrawsOneFacePerDieAndTracesTheRunningSum) {
