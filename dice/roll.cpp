@@ -43,7 +43,13 @@ const std::array<double, kTabledFaces + 1> kLogOfFacePlusOne = [] {
 }();
 
 double logOfFacePlusOne(std::int32_t face) noexcept {
-    if (face >= 1 && face <= kTabledFaces) {
+    // A face below 1 comes only from a die of no sides rolled past the
+    // scanner (every such die draws the empty range's answer); its logarithm
+    // would be undefined, so it adds nothing of its own.
+    if (face < 1) {
+        return 0.0;
+    }
+    if (face <= kTabledFaces) {
         return kLogOfFacePlusOne[static_cast<std::size_t>(face)];
     }
     return std::log(static_cast<double>(face) + 1.0);

@@ -178,6 +178,22 @@ TEST(RollTest, ANegativeCountRollsNothing) {
     EXPECT_EQ(none.faces.capacity(), 0u);
 }
 
+// A die of no sides (refused by the scanner, as the wrap-around past 32 bits
+// would make one) draws the empty range's answer for each die; its estimate
+// stays defined: 2 per die, nothing for the face.
+TEST(RollTest, ADieOfNoSidesKeepsItsEstimateDefined) {
+    for (const std::int32_t sides : {0, -5}) {
+        DiceRandom random(1);
+        DiceCommand command;
+        command.NumOfDice = 3;
+        command.DiceSides = sides;
+        command.replySizeEstimate = 100;
+        const RollResult result = rollDice(command, random, Trace());
+        EXPECT_EQ(result.faces, std::vector<std::int32_t>(3, DiceRandom::kEmptyRange)) << sides;
+        EXPECT_EQ(result.replySizeEstimate, 106) << sides;
+    }
+}
+
 TEST(RollTest, DrawsOneFacePerDieAndTracesTheRunningSum) {
     DiceRandom random(1);
     ASSERT_EQ(random.uniformInt(0, 99), 93);  // the start-up test draw
