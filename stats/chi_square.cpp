@@ -49,8 +49,12 @@ namespace {
 double lowerGammaSeries(double a, double x) {
     double term = 1.0 / a;
     double sum = term;
-    // Until a term no longer moves the sum.
-    for (int n = 1; n < 10000 && std::fabs(term) >= std::fabs(sum) * 1e-15; ++n) {
+    // Until a term no longer moves the sum. Each term is the one before
+    // times x / (a + n), below 1 for x < a + 1, so the terms fall away; near
+    // x = a that takes some 8 sqrt(a) terms (over 80,000 for a hundred
+    // million degrees of freedom), so no fixed count would do. A term of 0,
+    // or one that is not a number, ends it too.
+    for (double n = 1; std::fabs(term) > std::fabs(sum) * 1e-15; ++n) {
         term *= x / (a + n);
         sum += term;
     }

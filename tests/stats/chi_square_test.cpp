@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace talorvex::stats {
@@ -41,7 +42,15 @@ TEST(ChiSquareTest, PValuesMatchTheChiSquareTables) {
                           {0.001, 1, 0.974773},
                           // A million rolls of a loaded die: far past what
                           // the series can sum.
-                          {1e6, 5, 0.0}};
+                          {1e6, 5, 0.0},
+                          // Millions of degrees of freedom: either method
+                          // takes thousands of steps to settle, and more
+                          // the more degrees there are.
+                          {3e6, 3e6, 0.499891422},
+                          {3003000, 3e6, 0.110361287},
+                          {99999998, 1e8, 0.500037613},
+                          {100000002, 1e8, 0.499924775},
+                          {100020000, 1e8, 0.078656521}};
     for (const Case& c : cases) {
         EXPECT_NEAR(chiSquarePValue(c.statistic, c.degreesOfFreedom), c.pValue, 1e-6)
             << c.statistic << " with " << c.degreesOfFreedom;
@@ -57,6 +66,12 @@ TEST(ChiSquareTest, TwoDegreesOfFreedomMatchTheirClosedForm) {
         const double exact = std::exp(-statistic / 2);
         EXPECT_NEAR(chiSquarePValue(statistic, 2), exact, exact * 2e-14) << statistic;
     }
+}
+
+// Endless degrees of freedom: every term of the series is 0, and the sum
+// still ends, at the limit: such a variable passes any finite statistic.
+TEST(ChiSquareTest, EndlessDegreesOfFreedomPassAnyStatistic) {
+    EXPECT_EQ(chiSquarePValue(1.0, std::numeric_limits<double>::infinity()), 1.0);
 }
 
 TEST(ChiSquareTest, SparseTailsAreMergedBeforeTesting) {

@@ -253,12 +253,14 @@ def print_table(title, rows):
 
 
 def list_plan(plan):
+    verdicts = listed_verdicts(plan)
     for i in plan.todo:
-        log("%s\n%s" % (i.title(), i.lines()))
+        # A survivor says so; one never judged is listed bare.
+        log("%s%s\n%s" % (i.title(), ", survived when last run" if verdicts[id(i)] == "survived" else "",
+                           i.lines()))
     for i in plan.elsewhere:
         log("%s, judged on %s only (its entry, line %d)\n%s"
             % (i.title(), ", ".join(i.entry.judge_on), i.entry.line, i.lines()))
-    verdicts = listed_verdicts(plan)
     every = plan.equivalent + plan.elsewhere + plan.earlier + plan.todo
     for title, key in (("folder", lambda i: i.folder), ("kind", lambda i: i.m.kind),
                        ("build that judges first", lambda i: i.home)):
