@@ -89,4 +89,19 @@ TEST(ChatTerminalTest, EndingSignalsRestoreTheTerminal) {
     }
 }
 
+// The chat piped on (`| cat`) while a person types on the terminal: asked
+// to end mid-line, it still finishes the half-typed line there, so that
+// what the shell writes next starts a line of its own.
+TEST(ChatTerminalTest, AnEndingSignalFinishesTheLineWhenTheChatIsPiped) {
+    // The shell and cat ignore the signal and stay to say when all ended.
+    Terminal terminal(std::vector<std::string>{"--raw"}, "trap '' TERM; CHAT | cat; echo ended");
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    terminal.type("(1d6) half");
+    ASSERT_TRUE(terminal.waitFor("(1d6) half")) << terminal.screen();
+    terminal.signalForeground(SIGTERM);
+    ASSERT_TRUE(terminal.waitFor("ended")) << terminal.screen();
+    EXPECT_NE(terminal.screen().find("(1d6) half\r\nended"), std::string::npos) << terminal.screen();
+}
+
 }  // namespace
