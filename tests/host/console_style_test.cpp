@@ -72,6 +72,8 @@ TEST(ConsoleStyleTest, TheHostsCodesBecomeAttributes) {
         {"\x1b]1mx", {{"\x1b]1mx", kGrey}}},
         {"\x1b[4;44mu\x1b[38;5;196;1mv\x1b[99999999999;1mw\x1b", {{"uvw\x1b", kGrey}}},
         {"\x1b[31mr\x1b[99999999999mr", {{"rr", 0x04}}},
+        // What follows a code is text, even where it reads like more of it.
+        {"\x1b[31m;1;2m x", {{";1;2m x", 0x04}}},
     };
     for (const Case& c : cases) {
         ConsoleStyle style(c.normal);
