@@ -384,4 +384,29 @@ TEST(ChatTerminalTest, ALineTypedWhileTheWindowChangesStaysWholeAboveTheReply) {
     }
 }
 
+// Control characters typed into the line (Ctrl-V, then the key) are shown
+// as ^A and the like, and count for no columns of their own when the line
+// is drawn again: a line of more of them than the prompt has columns is
+// drawn again after a change of the window's size, and Enter ends it.
+TEST(ChatTerminalTest, ControlCharactersInTheLineSurviveAChangeOfWidth) {
+    Terminal terminal;
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    std::string keys;
+    std::string shown;
+    for (int i = 0; i < 20; ++i) {
+        keys += "\x16\x01";
+        shown += "^A";
+    }
+    terminal.type(keys);
+    ASSERT_TRUE(terminal.waitFor(shown)) << terminal.screen();
+    terminal.resize(60);
+    ASSERT_TRUE(terminal.waitFor("\x1b[J")) << terminal.screen();
+    ASSERT_TRUE(terminal.waitFor(shown)) << terminal.screen();
+    terminal.type("\r");
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    terminal.type("\x04");
+    EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();
+}
+
 }  // namespace
