@@ -340,7 +340,8 @@ TEST(ChatTerminalTest, ALineTypedWhileTheWindowChangesStaysWholeAboveTheReply) {
           Case{"two rows made wider, to just their length", 150, 100, 150, 40, 0, false, true},
           Case{"a full row, the window only made shorter", 100, 100, 100, 30, 0, false, false},
           Case{"a row one short of full, the window only made shorter", 99, 100, 100, 30, 0, false, false},
-          Case{"a full row made narrower twice", 100, 100, 70, 40, 50, false, false}}) {
+          Case{"a full row made narrower twice", 100, 100, 70, 40, 50, false, false},
+          Case{"three rows made narrower", 250, 100, 90, 40, 0, false, false}}) {
         for (const bool rewraps : {true, false}) {
             SCOPED_TRACE(std::string(c.what) + (rewraps ? ", rows wrapped anew" : ", rows cut short"));
             Terminal terminal({"--raw"}, "", TALORVEX_MODULE_PATH, c.columns);
