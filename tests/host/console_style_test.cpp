@@ -70,6 +70,7 @@ TEST(ConsoleStyleTest, TheHostsCodesBecomeAttributes) {
         // Codes that are not bold or colour, cut short, or not the host's.
         {"\r\x1b[Kx\x1b]0;t\x07y\x1b[1", {{"\r\x1b[Kx\x1b]0;t\x07y\x1b[1", kGrey}}},
         {"\x1b]1mx", {{"\x1b]1mx", kGrey}}},
+        {"\x1b[1 mx\x1b[3/1my", {{"\x1b[1 mx\x1b[3/1my", kGrey}}},
         {"\x1b[4;44mu\x1b[38;5;196;1mv\x1b[99999999999;1mw\x1b", {{"uvw\x1b", kGrey}}},
         {"\x1b[31mr\x1b[99999999999mr", {{"rr", 0x04}}},
         // What follows a code is text, even where it reads like more of it.
