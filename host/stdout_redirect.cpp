@@ -49,8 +49,10 @@ void bufferStandardOutputFor(const OutputFile& destination) {
         // a file write costs. Whether it is a terminal is asked of the
         // system, not of the C runtime: Windows' runtime takes the null
         // device for a character device and would write to it byte by byte.
-        constexpr std::size_t kBuffer = 64 * 1024;
-        std::setvbuf(stdout, nullptr, _IOFBF, kBuffer);
+        // The buffer is the program's own: given none, glibc keeps to the
+        // file's block size (4 KiB), whatever size is asked for.
+        static char buffer[64 * 1024];
+        std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     }
 }
 

@@ -437,12 +437,26 @@ TEST_F(PosixDoorTest, StandardOutputIsBufferedForWhereItGoes) {
     std::fputs("a line\n", stdout);
     struct stat held {};
     g_system.fstat(file, &held);
+    EXPECT_EQ(held.st_size, 0);
+    // Once under way, lines are held in blocks of 64 KiB: the first goes out
+    // when a byte more comes.
+    std::fflush(stdout);
+    std::string block;
+    for (int line = 0; line < 64 * 1024 / 8; ++line) {
+        std::fputs("a line.\n", stdout);
+        block += "a line.\n";
+    }
+    g_system.fstat(file, &held);
+    std::fputs("y", stdout);
+    struct stat written {};
+    g_system.fstat(file, &written);
     sendStandardOutputTo(kept);
     g_system.close(file);
     g_system.close(kept);
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
-    EXPECT_EQ(held.st_size, 0);
-    EXPECT_EQ(testing::readFile(path), "a line\n");
+    EXPECT_EQ(held.st_size, 7);
+    EXPECT_EQ(written.st_size, 7 + 64 * 1024);
+    EXPECT_EQ(testing::readFile(path), "a line\n" + block + "y");
 }
 
 // The thread that shows the trace blocks every signal, so that the
