@@ -33,11 +33,12 @@ NATIVE_MEMORY = 4 << 30
 # The native builds at -O1, where the optimiser does not yet fold away what
 # undefined behaviour a mutant brings, and with UndefinedBehaviorSanitizer's
 # checks compiled in as traps (no run-time library): a signed overflow, a
-# shift too far, a bad array index or a function that ends without its
+# shift too far, a bad array index, a double converted to an integer it
+# does not fit or a function that ends without its
 # return stops the suite. The standard library checks its bounds, so a
 # mutant that writes past a container stops the suite too.
 NATIVE_FLAGS = ["-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG",
-                "-DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS -fsanitize=undefined -fno-sanitize=vptr "
+                "-DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS -fsanitize=undefined,float-cast-overflow -fno-sanitize=vptr "
                 "-fsanitize-undefined-trap-on-error"]
 # Builds configured by hand rather than from a preset, and what they add.
 OWN_CONFIGURATIONS = {"native": [], "no-libedit": ["-DTALORVEX_LIBEDIT_INCLUDE="]}
