@@ -65,8 +65,13 @@ TEST(ChatTerminalTest, AnyLanguageIsTypedEditedAndSent) {
     terminal.type("/nick Jos\xc3\xa9\r");
     ASSERT_TRUE(terminal.waitFor("-- you are now sending as Jos\xc3\xa9 (")) << terminal.screen();
     ASSERT_TRUE(terminal.readyAt("[channel] Jos\xc3\xa9> ")) << terminal.screen();
-    // "(1d6) ¡olé!", then Left twice and BackSpace: the "l" goes.
+    // "(1d6) ¡olé!", then Left twice and BackSpace: the "l" goes. A letter
+    // of several bytes is drawn once, when its last byte comes: nothing of
+    // the line is wiped and drawn again for the bytes before it.
+    const std::size_t typedFrom = terminal.screen().size();
     terminal.type("(1d6) \xc2\xa1ol\xc3\xa9!");
+    ASSERT_TRUE(terminal.waitFor("(1d6) \xc2\xa1ol\xc3\xa9!")) << terminal.screen();
+    EXPECT_EQ(terminal.screen().find("\x1b[J", typedFrom), std::string::npos) << terminal.screen();
     terminal.type(kLeft);
     terminal.type(kLeft);
     terminal.type("\x7f\r");
