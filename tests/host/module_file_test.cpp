@@ -260,6 +260,31 @@ TEST(ModuleFileTest, EachWrongFileIsNamedWithTheDownloadToTake) {
          "it is a Linux module cut short (9471 of at least 18446744073709551615 bytes): use talorvex.so from the Linux "
          "download",
          9471},
+        // The largest end counts, whichever entry gives it.
+        {"a segment listed first that ends last", kLinux64,
+         withField(linuxModuleEndingAt(64, 9472), 64 + 32, 0x3000, 8),
+         "it is a Linux module cut short (10000 of at least 12288 bytes): use talorvex.so from the Linux download",
+         10000},
+        // Each table's size read at its full width.
+        {"many wide program headers", kLinux64,
+         withField(withField(linuxModuleEndingAt(64, 9472), 54, 0x138, 2), 56, 16, 2),
+         "it is a Linux module cut short (4000 of at least 5056 bytes): use talorvex.so from the Linux download", 4000},
+        {"wide section headers", kLinux64, withField(withField(linuxModuleEndingAt(64, 9472), 58, 0x140, 2), 60, 10, 2),
+         "it is a Linux module cut short (36031 of at least 36032 bytes): use talorvex.so from the Linux download",
+         36031},
+        {"section headers past 4 GiB", kLinux64,
+         withField(withField(withField(linuxModuleEndingAt(64, 9472), 58, 64, 2), 60, 10, 2), 40, 0x100008040, 8),
+         "it is a Linux module cut short (33472 of at least 4295000768 bytes): use talorvex.so from the Linux download",
+         33472},
+        // No table, wherever its offset points and whatever its entries'
+        // size: nothing of the file is needed for it.
+        {"no header tables", kLinux64,
+         withField(withField(withField(withField(linuxFile(64, 62), 32, 0x10000, 8), 54, 56, 2), 40, 0x10000, 8), 58,
+                   64, 2),
+         ""},
+        // A header cut short says nothing of the tables yet.
+        {"a 32-bit module cut inside its header", kLinux32, linuxModuleEndingAt(32, 9472).substr(0, 51),
+         "it is a Linux module cut short (51 of at least 52 bytes): use a talorvex.so built for this program"},
         // The section headers, which a linker writes last, end a whole file.
         {"section headers cut short", kLinux64,
          withField(withField(linuxModuleEndingAt(64, 9472), 58, 64, 2), 60, 10, 2),
@@ -277,6 +302,18 @@ TEST(ModuleFileTest, EachWrongFileIsNamedWithTheDownloadToTake) {
          "it is a Windows DLL cut short (158207 of at least 158208 bytes): use talorvex.dll from the x64 download",
          158207},
         {"a DLL whose sections are whole", kWindows64, dllWithSectionDataTo(0x26A00), "", 158208},
+        {"what follows the table of sections is no section", kWindows64,
+         withField(withField(dllWithSectionDataTo(0x26A00), 592 + 20, 0x100000, 4), 592 + 16, 0x100, 4), "", 158208},
+        {"a DLL without sections, cut inside its optional header", kWindows64,
+         withField(withField(windowsFile(0x8664, true), 0x86, 0, 2), 0x94, 0xF0, 2).substr(0, 200), ""},
+        // The number of sections and the optional header's size, each read
+        // at its full width (the field after the number is the time).
+        {"many sections after a long optional header", kWindows64,
+         withField(withField(withField(windowsFile(0x8664, true), 0x86, 0x105, 2), 0x88, 1, 1), 0x94, 0x1F0, 2)
+             .substr(0, 800),
+         "it is a Windows DLL cut short (800 of at least 11088 bytes): use talorvex.dll from the x64 download"},
+        {"an MZ file whose PE header is not there", kWindows64, withField(windowsFile(0x8664, true), 0x80, 0x4551, 4),
+         "it is neither a Windows DLL nor a Linux module: use talorvex.dll from the x64 download"},
         {"a DLL cut inside its table of sections", kWindows64, windowsFile(0x8664, true).substr(0, 300),
          "it is a Windows DLL cut short (300 of at least 352 bytes): use talorvex.dll from the x64 download"},
         // What the loader should have: no sentence, the loader decides.
