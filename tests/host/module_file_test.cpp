@@ -167,6 +167,9 @@ TEST(ModuleFileTest, EachWrongFileIsNamedWithTheDownloadToTake) {
         {"a PE header past what was read, within the file", kWindows64,
          withField(windowsFile(0x8664, true), 0x3C, 0x1000, 4),
          "it is neither a Windows DLL nor a Linux module: use talorvex.dll from the x64 download", 8192},
+        {"a PE header past what was read, in a file that just holds it", kWindows64,
+         withField(windowsFile(0x8664, true), 0x3C, 0x1000, 4),
+         "it is neither a Windows DLL nor a Linux module: use talorvex.dll from the x64 download", 4120},
         // Text: line breaks, tabs and any letter; no other control characters.
         {"text in any letters", kLinux64, "~ caf\xc3\xa9 \xe4\xb8\xad\xe6\x96\x87\n",
          "it is a text file, not a module: use talorvex.so from the Linux download"},
