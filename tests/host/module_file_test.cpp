@@ -272,13 +272,21 @@ TEST(ModuleFileTest, EachWrongFileIsNamedWithTheDownloadToTake) {
         {"many wide program headers", kLinux64,
          withField(withField(linuxModuleEndingAt(64, 9472), 54, 0x138, 2), 56, 16, 2),
          "it is a Linux module cut short (4000 of at least 5056 bytes): use talorvex.so from the Linux download", 4000},
-        {"wide section headers", kLinux64, withField(withField(linuxModuleEndingAt(64, 9472), 58, 0x140, 2), 60, 10, 2),
-         "it is a Linux module cut short (36031 of at least 36032 bytes): use talorvex.so from the Linux download",
-         36031},
+        {"hundreds of wide section headers", kLinux64,
+         withField(withField(linuxModuleEndingAt(64, 9472), 58, 0x140, 2), 60, 0x10A, 2),
+         "it is a Linux module cut short (117951 of at least 117952 bytes): use talorvex.so from the Linux download",
+         117951},
         {"section headers past 4 GiB", kLinux64,
          withField(withField(withField(linuxModuleEndingAt(64, 9472), 58, 64, 2), 60, 10, 2), 40, 0x100008040, 8),
          "it is a Linux module cut short (33472 of at least 4295000768 bytes): use talorvex.so from the Linux download",
          33472},
+        // The processor's flags follow the 32-bit offset.
+        {"32-bit section headers far out", kLinux32,
+         withField(
+             withField(withField(withField(linuxModuleEndingAt(32, 9472), 46, 40, 2), 48, 10, 2), 32, 0x01008040, 4),
+             36, 5, 4),
+         "it is a Linux module cut short (33232 of at least 16810448 bytes): use a talorvex.so built for this program",
+         33232},
         // No table, wherever its offset points and whatever its entries'
         // size: nothing of the file is needed for it.
         {"no header tables", kLinux64,
@@ -307,6 +315,17 @@ TEST(ModuleFileTest, EachWrongFileIsNamedWithTheDownloadToTake) {
         {"a DLL whose sections are whole", kWindows64, dllWithSectionDataTo(0x26A00), "", 158208},
         {"what follows the table of sections is no section", kWindows64,
          withField(withField(dllWithSectionDataTo(0x26A00), 592 + 20, 0x100000, 4), 592 + 16, 0x100, 4), "", 158208},
+        {"a DLL read to the end of its table of sections", kWindows64, dllWithSectionDataTo(0x26A00).substr(0, 592),
+         "it is a Windows DLL cut short (158207 of at least 158208 bytes): use talorvex.dll from the x64 download",
+         158207},
+        // A section's place and size each read at their full width (the
+        // place of its relocations follows).
+        {"a large section far out", kWindows64,
+         withField(
+             withField(withField(dllWithSectionDataTo(0x26A00), 432 + 20, 0x01000401, 4), 432 + 16, 0x01000000, 4),
+             432 + 24, 7, 4),
+         "it is a Windows DLL cut short (158208 of at least 33555457 bytes): use talorvex.dll from the x64 download",
+         158208},
         {"a DLL without sections, cut inside its optional header", kWindows64,
          withField(withField(windowsFile(0x8664, true), 0x86, 0, 2), 0x94, 0xF0, 2).substr(0, 200), ""},
         // The number of sections and the optional header's size, each read
