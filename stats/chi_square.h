@@ -19,7 +19,8 @@ std::optional<std::vector<double>> sumDistribution(
 double sumDistributionWork(std::int64_t dice, std::int64_t sides);
 
 // P(X >= statistic) for X chi-square distributed with the given degrees of
-// freedom.
+// freedom. Its time grows with their square root: some 8 sqrt(dof / 2)
+// steps near the mean, a quarter of a million for the most an int holds.
 double chiSquarePValue(double statistic, double degreesOfFreedom);
 
 // The least count a bin of the test may expect: below it the test's

@@ -326,6 +326,19 @@ TEST(ModuleFileTest, EachWrongFileIsNamedWithTheDownloadToTake) {
              432 + 24, 7, 4),
          "it is a Windows DLL cut short (158208 of at least 33555457 bytes): use talorvex.dll from the x64 download",
          158208},
+        // A table of sections longer than what was read tells nothing of
+        // their data, not even of the entries that were read.
+        {"a table of sections past what was read", kWindows64,
+         withField(withField(withField(withField(windowsFile(0x8664, true), 0x86, 0x105, 2), 0x94, 0x1F0, 2), 648 + 20,
+                             0x100000, 4),
+                   648 + 16, 0x1000, 4)
+             .substr(0, 800),
+         "", 20000},
+        // A file that grew between being measured and read is judged by
+        // the size measured.
+        {"a DLL without sections, measured before it grew", kWindows64,
+         withField(withField(windowsFile(0x8664, true), 0x86, 0, 2), 0x94, 0xF0, 2).substr(0, 200),
+         "it is a Windows DLL cut short (100 of at least 152 bytes): use talorvex.dll from the x64 download", 100},
         {"a DLL without sections, cut inside its optional header", kWindows64,
          withField(withField(windowsFile(0x8664, true), 0x86, 0, 2), 0x94, 0xF0, 2).substr(0, 200), ""},
         // The number of sections and the optional header's size, each read

@@ -69,8 +69,8 @@ TEST(ChiSquareTest, TwoDegreesOfFreedomMatchTheirClosedForm) {
 }
 
 // Endless degrees of freedom: every term of the series is 0, and the sum
-// still ends, at the limit: such a variable passes any finite statistic.
-TEST(ChiSquareTest, EndlessDegreesOfFreedomPassAnyStatistic) {
+// still ends; below a statistic of 2 it ends at the limit, 1.
+TEST(ChiSquareTest, EndlessDegreesOfFreedomStillEnd) {
     EXPECT_EQ(chiSquarePValue(1.0, std::numeric_limits<double>::infinity()), 1.0);
 }
 
