@@ -159,8 +159,9 @@ void releaseWindowResizes();
 
 // Waits for one byte from the terminal the stream reads, and reads it
 // (past the stream's buffer, as a line editor reads keys), while window
-// resizes are held. Where a console edits lines itself (Windows) nothing
-// else is noted: a wait only reads.
+// resizes are held. Keys typed during stoppable work come first, without a
+// wait. Where a console edits lines itself (Windows) nothing else is noted:
+// a wait only reads.
 KeyWait waitForKey(std::FILE* terminal, char& byte);
 
 // --- The console's own line editing (Windows) ---------------------------------
@@ -192,6 +193,8 @@ void catchInterrupts(bool keyboard, bool onTerminal);
 void beginStoppableWork();
 // Whether Ctrl-C has been pressed since the work began. Reading the
 // keyboard costs a system call: callers ask at most every few milliseconds.
+// The other keys read meanwhile are kept for waitForKey (those before a
+// Ctrl-C dropped, as a terminal drops them).
 bool stopRequested();
 // The work is over: the terminal is as it was.
 void endStoppableWork();

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <string>
 #include <thread>
 
 #include "host/platform.h"
@@ -268,6 +269,14 @@ sigset_t windowResizes() {
     return resizes;
 }
 
+// Keys typed while the work read the keyboard, other than the Ctrl-C and
+// Ctrl-Z it acts on: the line editor's next waits take them first, as a
+// terminal keeps what is typed ahead of a busy program. Ctrl-C drops what
+// came before it, as the terminal's own Ctrl-C does. At most what a
+// terminal's line holds.
+std::string g_typedAhead;
+constexpr std::size_t kTypedAheadMost = 4095;
+
 }  // namespace
 
 void watchTheWindow() {
@@ -314,6 +323,12 @@ KeyWait waitForKey(std::FILE* terminal, char& byte) {
     if (g_continued.exchange(false)) {
         call().pthread_sigmask(SIG_SETMASK, &before, nullptr);
         return KeyWait::Continued;
+    }
+    if (!g_typedAhead.empty()) {
+        call().pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        byte = g_typedAhead.front();
+        g_typedAhead.erase(0, 1);
+        return KeyWait::Key;
     }
     sigset_t during = before;
     sigdelset(&during, SIGWINCH);
@@ -443,8 +458,11 @@ bool stopRequested() {
         for (const char key : std::string_view(typed, static_cast<std::size_t>(count))) {
             if (key == kCtrlC) {
                 g_stopRequested = true;
+                g_typedAhead.clear();
             } else if (key == kCtrlZ) {
                 stopForCtrlZ();
+            } else if (g_typedAhead.size() < kTypedAheadMost) {
+                g_typedAhead += key;
             }
         }
     }

@@ -115,6 +115,25 @@ TEST(ChatTerminalTest, ColourOnControlsShownAndStatsStoppedByCtrlC) {
     EXPECT_EQ(terminal.screen().find("\x1b]0;PWNED"), std::string::npos) << terminal.screen();
 }
 
+// Keys typed while /stats runs wait for the next line, as a terminal keeps
+// what is typed ahead of a busy program; those before the Ctrl-C go with
+// it, as the terminal's own Ctrl-C drops them.
+TEST(ChatTerminalTest, KeysTypedDuringStatsWaitForTheNextLine) {
+    Terminal terminal;
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    terminal.type("/stats (3d6) 10000000\r");
+    ASSERT_TRUE(terminal.waitForStoppableWork()) << terminal.screen();
+    terminal.type("(2d");
+    terminal.type("\x03(1d4)");
+    ASSERT_TRUE(terminal.waitFor("/stats stopped by Ctrl-C after ")) << terminal.screen();
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    const std::size_t line = terminal.screen().rfind(kPrompt);
+    terminal.type("\r");
+    ASSERT_TRUE(terminal.waitFor("(via Talorvex): [B]{1D4}[/B] = [")) << terminal.screen();
+    EXPECT_EQ(terminal.screen().find("(2d", line), std::string::npos) << terminal.screen();
+}
+
 // --stats stopped by Ctrl-C on a terminal tells the shell so. Stopped or
 // not, the terminal gets its echo and line mode back.
 TEST(ChatTerminalTest, StatsStoppedByCtrlCExitsWith130) {
