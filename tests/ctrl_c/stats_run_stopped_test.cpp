@@ -96,6 +96,19 @@ TEST_F(CtrlCTest, CtrlCStopsTheRollsAndTheRollsSoFarAreReportedInFull) {
     EXPECT_EQ(run(300, false, &interrupts), StatsOutcome::Shown);
     EXPECT_EQ(module_.sent, 300);
 }
+
+// Pressed as the last roll is sent, Ctrl-C finds the rolls done and stops
+// the report: the run still counts as stopped (under --stats, exit 130).
+TEST_F(CtrlCTest, CtrlCAfterTheLastRollStopsTheReportAndTheRun) {
+    InterruptWatch interrupts;
+    pressCtrlCAt(300);
+    EXPECT_EQ(run(300, false, &interrupts), StatsOutcome::Stopped);
+    EXPECT_EQ(module_.sent, 300);
+    const std::string shown = seen();
+    EXPECT_TRUE(lacks(shown, "-- /stats stopped by Ctrl-C after")) << shown;
+    EXPECT_TRUE(holds(shown, "Rolled (1d6) 300 times")) << shown;
+    EXPECT_TRUE(holds(shown, "stopped by Ctrl-C; not tested")) << shown;
+}
 #endif
 
 }  // namespace
