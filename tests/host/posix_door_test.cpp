@@ -611,5 +611,75 @@ TEST_F(PosixDoorDeathTest, AnInterruptBetweenTwoWaitsForAKeyEndsTheNext) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// A change of the window's size, or going on after a stop, while the line is
+// drawn stays pending until the next wait for a key, which it ends; once the
+// line is done it comes in at once. One noted before the line began is
+// forgotten: the line is drawn afresh anyway.
+TEST_F(PosixDoorDeathTest, AChangeOfSizeWaitsWhileTheLineIsDrawn) {
+    EXPECT_EXIT(
+        {
+            std::FILE* keys = keysTyped("k");
+            watchTheWindow();
+            std::raise(SIGWINCH);
+            std::raise(SIGCONT);
+            holdWindowResizes();
+            char byte = 0;
+            _exit(waitForKey(keys, byte) == KeyWait::Key && byte == 'k' ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+
+    EXPECT_EXIT(
+        {
+            std::FILE* keys = keysTyped("k");
+            watchTheWindow();
+            holdWindowResizes();
+            std::raise(SIGWINCH);
+            sigset_t pending;
+            sigpending(&pending);
+            const bool heldWhileDrawn = sigismember(&pending, SIGWINCH) == 1;
+            char byte = 0;
+            const bool endsTheWait = waitForKey(keys, byte) == KeyWait::Resized;
+            releaseWindowResizes();
+            sigset_t blocked;
+            g_system.pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+            _exit(heldWhileDrawn && endsTheWait && sigismember(&blocked, SIGWINCH) == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// One that comes after the look, just as the wait begins, is held for the
+// wait, which it then ends.
+TEST_F(PosixDoorDeathTest, AChangeOfSizeOrAContinueAsTheWaitBeginsEndsIt) {
+    const struct {
+        int signal;
+        KeyWait ending;
+    } rows[] = {{SIGWINCH, KeyWait::Resized}, {SIGCONT, KeyWait::Continued}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.signal);
+        static int s_signal;
+        s_signal = row.signal;
+        EXPECT_EXIT(
+            {
+                std::FILE* keys = keysTyped("");
+                watchTheWindow();
+                holdWindowResizes();
+                const Replaced ppoll(
+                    posixCalls(), &PosixCalls::ppoll,
+                    +[](pollfd* descriptors, nfds_t count, const timespec*, const sigset_t* during) -> int {
+                        std::raise(s_signal);
+                        const timespec patience{30, 0};  // ends only a wait the signal did not end
+                        const int polled = g_system.ppoll(descriptors, count, &patience, during);
+                        if (polled == 0) {
+                            _exit(3);
+                        }
+                        return polled;
+                    });
+                char byte = 0;
+                _exit(waitForKey(keys, byte) == row.ending ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
 }  // namespace
 }  // namespace talorvex::host
