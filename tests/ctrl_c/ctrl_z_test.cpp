@@ -49,7 +49,7 @@ TEST(ChatTerminalTest, CtrlZStopsAndFgResumes) {
     startALongStatsRun(terminal);
     stopsWithTheTerminalRestored();
     ASSERT_TRUE(terminal.waitForStoppableWork()) << terminal.screen();
-    // Other keys are passed over while /stats rolls.
+    // A key typed while /stats rolls goes with the Ctrl-C after it.
     terminal.type("x");
     stopTheStatsRunByCtrlC(terminal);
     terminal.type("\x04");

@@ -639,16 +639,88 @@ TEST_F(PosixDoorDeathTest, AChangeOfSizeWaitsWhileTheLineIsDrawn) {
             const bool heldWhileDrawn = sigismember(&pending, SIGWINCH) == 1;
             char byte = 0;
             const bool endsTheWait = waitForKey(keys, byte) == KeyWait::Resized;
+            const bool keyTaken = waitForKey(keys, byte) == KeyWait::Key && byte == 'k';
+            // Drawing what the key did: held again.
+            std::raise(SIGWINCH);
+            sigpending(&pending);
+            const bool heldAfterTheWait = sigismember(&pending, SIGWINCH) == 1;
             releaseWindowResizes();
             sigset_t blocked;
             g_system.pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
-            _exit(heldWhileDrawn && endsTheWait && sigismember(&blocked, SIGWINCH) == 0 ? 0 : 1);
+            _exit(heldWhileDrawn && endsTheWait && keyTaken && heldAfterTheWait && sigismember(&blocked, SIGWINCH) == 0
+                      ? 0
+                      : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Stopped from outside and sent on between two waits: the next wait ends
+// before it begins (the line is drawn again), with the signals let in as
+// they were.
+TEST_F(PosixDoorDeathTest, AContinueBetweenTwoWaitsForAKeyEndsTheNext) {
+    EXPECT_EXIT(
+        {
+            std::FILE* keys = keysTyped("");
+            watchTheWindow();
+            holdWindowResizes();
+            std::raise(SIGCONT);
+            const Replaced ppoll(
+                posixCalls(), &PosixCalls::ppoll, +[](pollfd*, nfds_t, const timespec*, const sigset_t*) -> int {
+                    _exit(3);  // it waited, for a key that never comes
+                });
+            sigset_t before;
+            g_system.pthread_sigmask(SIG_BLOCK, nullptr, &before);
+            char byte = 0;
+            const bool continued = waitForKey(keys, byte) == KeyWait::Continued;
+            sigset_t after;
+            g_system.pthread_sigmask(SIG_BLOCK, nullptr, &after);
+            bool same = true;
+            for (const int signal : {SIGINT, SIGCONT, SIGWINCH}) {
+                same = same && sigismember(&before, signal) == sigismember(&after, signal);
+            }
+            _exit(continued && same ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Ctrl-Z read as a key: the job stops, and `fg` sends it on; whoever read
+// the key draws the line again, so the wait after it is for a key. A
+// terminal whose mode could not be read before the stop is left alone
+// after it.
+int g_modesSet;
+TEST_F(PosixDoorDeathTest, CtrlZReadAsAKeyStopsAndGoesOnWithTheLine) {
+    EXPECT_EXIT(
+        {
+            std::FILE* keys = keysTyped("k");
+            watchTheWindow();
+            holdWindowResizes();
+            const Replaced kill(
+                posixCalls(), &PosixCalls::kill, +[](pid_t, int) {
+                    return std::raise(SIGCONT);  // stopped, and sent on by fg
+                });
+            const Replaced tcgetattr(
+                posixCalls(), &PosixCalls::tcgetattr, +[](int, termios*) {
+                    errno = EIO;
+                    return -1;
+                });
+            const Replaced tcgetpgrp(
+                posixCalls(), &PosixCalls::tcgetpgrp, +[](int) { return pid_t{7}; });
+            const Replaced getpgrp(
+                posixCalls(), &PosixCalls::getpgrp, +[] { return pid_t{7}; });
+            const Replaced tcsetattr(
+                posixCalls(), &PosixCalls::tcsetattr, +[](int, int, const termios*) {
+                    ++g_modesSet;
+                    return 0;
+                });
+            stopForCtrlZ();
+            char byte = 0;
+            _exit(waitForKey(keys, byte) == KeyWait::Key && byte == 'k' && g_modesSet == 0 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
 
 // One that comes after the look, just as the wait begins, is held for the
-// wait, which it then ends.
+// wait, which it then ends, though the caller holds both.
 TEST_F(PosixDoorDeathTest, AChangeOfSizeOrAContinueAsTheWaitBeginsEndsIt) {
     const struct {
         int signal;
@@ -663,6 +735,10 @@ TEST_F(PosixDoorDeathTest, AChangeOfSizeOrAContinueAsTheWaitBeginsEndsIt) {
                 std::FILE* keys = keysTyped("");
                 watchTheWindow();
                 holdWindowResizes();
+                sigset_t continues;
+                sigemptyset(&continues);
+                sigaddset(&continues, SIGCONT);
+                g_system.pthread_sigmask(SIG_BLOCK, &continues, nullptr);
                 const Replaced ppoll(
                     posixCalls(), &PosixCalls::ppoll,
                     +[](pollfd* descriptors, nfds_t count, const timespec*, const sigset_t* during) -> int {
