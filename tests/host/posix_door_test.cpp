@@ -322,6 +322,25 @@ TEST_F(PosixDoorTest, WhatTheSystemCannotTellIsUnknown) {
     EXPECT_EQ(programFolder(), "");
 }
 
+// Files are the same only where both the device and the file on it are:
+// the roots of /proc and /sys, say, are file 1 each, on devices of their own.
+TEST_F(PosixDoorTest, AFileIsNamedTheSameOnlyOnTheSameDevice) {
+    static const auto place = [](const char* path, struct stat* status) {
+        *status = {};
+        status->st_ino = 1;
+        status->st_dev = std::string_view(path).ends_with("sys") ? 21 : 20;
+        return 0;
+    };
+    const Replaced stat(
+        posixCalls(), &PosixCalls::stat, +[](const char* path, struct stat* status) { return place(path, status); });
+    const Replaced fstat(
+        posixCalls(), &PosixCalls::fstat, +[](int, struct stat* status) { return place("/proc", status); });
+    EXPECT_TRUE(sameFile("/proc", "/proc"));
+    EXPECT_FALSE(sameFile("/proc", "/sys"));
+    EXPECT_TRUE(namesFileOf("/proc", 3));
+    EXPECT_FALSE(namesFileOf("/sys", 3));
+}
+
 // The descriptors given to close, dup2 and fdopen, call by call.
 std::vector<int> g_handedOver;
 
@@ -683,11 +702,66 @@ TEST_F(PosixDoorDeathTest, AContinueBetweenTwoWaitsForAKeyEndsTheNext) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// How often the terminal's mode was set.
+int g_modesSet;
+
+// A wait that ends with nothing ready still reads its key; input that
+// has ended ends the wait. Standard input, too, can be made a copy of
+// another descriptor.
+TEST_F(PosixDoorDeathTest, AWaitForAKeyGetsTheKeyOrTheEndOfInput) {
+    EXPECT_EXIT(
+        {
+            std::FILE* keys = keysTyped("k");
+            watchTheWindow();
+            holdWindowResizes();
+            const Replaced ppoll(
+                posixCalls(), &PosixCalls::ppoll, +[](pollfd*, nfds_t, const timespec*, const sigset_t*) { return 0; });
+            char byte = 0;
+            _exit(waitForKey(keys, byte) == KeyWait::Key && byte == 'k' ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            int ends[2];
+            if (g_system.pipe(ends) != 0 || g_system.close(ends[1]) != 0 || !duplicateOnto(ends[0], 0)) {
+                _exit(2);
+            }
+            watchTheWindow();
+            holdWindowResizes();
+            char byte = 0;
+            _exit(waitForKey(stdin, byte) == KeyWait::Ended ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Input that is no person's (a script on standard input) is no terminal
+// to set: work that Ctrl-C stops leaves its mode alone.
+TEST_F(PosixDoorDeathTest, WorkLeavesAloneTheModeOfInputThatIsNoPersons) {
+    EXPECT_EXIT(
+        {
+            const Replaced tcgetattr(
+                posixCalls(), &PosixCalls::tcgetattr, +[](int, termios*) { return 0; });
+            const Replaced tcgetpgrp(
+                posixCalls(), &PosixCalls::tcgetpgrp, +[](int) { return pid_t{7}; });
+            const Replaced getpgrp(
+                posixCalls(), &PosixCalls::getpgrp, +[] { return pid_t{7}; });
+            const Replaced tcsetattr(
+                posixCalls(), &PosixCalls::tcsetattr, +[](int, int, const termios*) {
+                    ++g_modesSet;
+                    return 0;
+                });
+            catchInterrupts(false, false);
+            beginStoppableWork();
+            endStoppableWork();
+            _exit(g_modesSet == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 // Ctrl-Z read as a key: the job stops, and `fg` sends it on; whoever read
 // the key draws the line again, so the wait after it is for a key. A
 // terminal whose mode could not be read before the stop is left alone
 // after it.
-int g_modesSet;
 TEST_F(PosixDoorDeathTest, CtrlZReadAsAKeyStopsAndGoesOnWithTheLine) {
     EXPECT_EXIT(
         {
