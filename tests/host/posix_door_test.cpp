@@ -140,6 +140,46 @@ TEST_F(PosixDoorTest, ATraceFileThatCannotBeHadSaysWhyAndLeavesNothingOpen) {
         }
         EXPECT_EQ(lowestFreeDescriptor(), freeBefore) << c.what;
     }
+
+    // The program's own output as the trace is shared with it: a copy, or
+    // the reason there is none. A file of its own is the trace's alone.
+    g_script.failures = {{"dup", {EMFILE}}};
+    std::string error;
+    EXPECT_EQ(openOutputFile("/dev/stdout", error).descriptor, -1);
+    EXPECT_EQ(error, "cannot write to /dev/stdout: Too many open files");
+    const OutputFile own = openOutputFile("/dev/stdout", error);
+    EXPECT_GE(own.descriptor, 0);
+    EXPECT_TRUE(own.shared);
+    closeDescriptor(own.descriptor);
+    const OutputFile file = openOutputFile(path, error);
+    EXPECT_GE(file.descriptor, 0);
+    EXPECT_FALSE(file.shared);
+    closeDescriptor(file.descriptor);
+}
+
+// A pause of the trace that the system refuses leaves the trace going
+// where it went, and nothing open.
+TEST_F(PosixDoorTest, APauseTheSystemRefusesLeavesTheTraceAsItWas) {
+    const std::string path = testing::ownTempFile("trace.txt");
+    const Replaced open(posixCalls(), &PosixCalls::open, scriptedOpen);
+    const Replaced dup(posixCalls(), &PosixCalls::dup, scriptedDup);
+    const Replaced dup2(posixCalls(), &PosixCalls::dup2, scriptedDup2);
+    std::fflush(stdout);
+    std::string error;
+    auto redirect = StdoutRedirect::toFile(path, error);
+    ASSERT_NE(redirect, nullptr) << error;
+    const std::map<std::string, std::vector<int>> refusals[] = {
+        {{"open", {EMFILE}}}, {{"dup", {EMFILE}}}, {{"dup2", {EBUSY}}}};
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.begin()->first);
+        g_script.failures = refusal;
+        const int freeBefore = lowestFreeDescriptor();
+        EXPECT_FALSE(redirect->pause());
+        std::printf("%s still traced\n", refusal.begin()->first.c_str());
+        EXPECT_EQ(lowestFreeDescriptor(), freeBefore);
+    }
+    redirect->restore();
+    EXPECT_EQ(testing::readFile(path), "open still traced\ndup still traced\ndup2 still traced\n");
 }
 
 // What the chat needs beside the trace file, refused by the system: a pipe

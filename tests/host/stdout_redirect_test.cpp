@@ -109,6 +109,31 @@ TEST(StdoutRedirectTest, ARedirectInsideAnotherHandsBackToItAndLeavesNothingOpen
     EXPECT_EQ(testing::readFile(laterPath), "");
 }
 
+// A pause sends standard output nowhere until it is resumed, asked twice
+// or not; what is written through goes out after what the buffer held; a
+// restore ends the pause first. Nothing is left open.
+TEST(StdoutRedirectTest, APauseIsTakenOnceAndEndsWithTheRedirect) {
+    const std::string path = testing::ownTempFile("paused");
+    auto redirect = redirectForTheTest(path);
+    ASSERT_NE(redirect, nullptr);
+    const int openBefore = openDescriptors();
+    std::printf("[before]");
+    EXPECT_TRUE(redirect->pause());
+    std::printf("[hidden]");
+    EXPECT_TRUE(redirect->pause());
+    std::printf("[hidden again]");
+    redirect->resume();
+    EXPECT_EQ(openDescriptors(), openBefore);
+    std::printf("[buffered]");
+    EXPECT_TRUE(redirect->writeThrough("[through]"));
+    EXPECT_TRUE(redirect->pause());
+    std::printf("[hidden at the end]");
+    redirect->restore();
+    EXPECT_EQ(openDescriptors(), openBefore - 1) << "the redirect's copy of standard output is given back too";
+    std::fflush(stdout);
+    EXPECT_EQ(testing::readFile(path), "[before][buffered][through]");
+}
+
 TEST(StdoutRedirectTest, ARefusedRedirectSaysWhyLeavesStandardOutputAndClosesWhatItWasGiven) {
     const std::string outerPath = testing::ownTempFile("outer");
     const std::string targetPath = testing::ownTempFile("target");
