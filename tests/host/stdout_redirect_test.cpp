@@ -223,7 +223,8 @@ TEST(StdoutRedirectTest, LineEndsReachFilesOpenedAsTextAsWritten) {
 
 TEST(StdoutRedirectTest, WorksWithStandardInputClosed) {
     // Descriptor 0 is then the first one free: the file opens as it, or
-    // standard output is saved in it, or a copy of the original is made in it.
+    // standard output is saved in it, or a copy of the original is made in
+    // it, or a pause opens the null device as it.
     const std::string outerPath = testing::ownTempFile("outer");
     const std::string openedPath = testing::ownTempFile("opened");
     const std::string givenPath = testing::ownTempFile("given");
@@ -240,6 +241,10 @@ TEST(StdoutRedirectTest, WorksWithStandardInputClosed) {
         ASSERT_NE(original, nullptr);
         writeText(original, "[outer, through the original of the opened]");
         std::fclose(original);
+        EXPECT_TRUE(opened->pause()) << "the null device opened as descriptor 0";
+        std::printf("[hidden]");
+        opened->resume();
+        std::printf("[back]");
         opened->restore();
 
         auto saved = StdoutRedirect::toDescriptor(given, givenPath, error);
@@ -257,7 +262,7 @@ TEST(StdoutRedirectTest, WorksWithStandardInputClosed) {
         EXPECT_EQ(firstFree, kStandardInput) << "a refused redirect left its copy of standard output open";
     }
     outer->restore();
-    EXPECT_EQ(testing::readFile(openedPath), "[opened]");
+    EXPECT_EQ(testing::readFile(openedPath), "[opened][back]");
     EXPECT_EQ(testing::readFile(givenPath), "[given]");
     EXPECT_EQ(testing::readFile(outerPath),
               "[outer, through the original of the opened][outer, through the original of the given]");
