@@ -147,9 +147,12 @@ TEST(StdoutRedirectTest, ARefusedRedirectSaysWhyLeavesStandardOutputAndClosesWha
     EXPECT_EQ(error, "cannot open " + missing + ": No such file or directory");
     EXPECT_EQ(openDescriptors(), openBefore);
 
-    // No descriptor at all cannot take standard output.
+    // No descriptor at all cannot take standard output, whether given as
+    // none or as a file never opened.
     EXPECT_EQ(StdoutRedirect::toDescriptor(-1, "nothing", error), nullptr);
     EXPECT_EQ(error, "cannot redirect standard output to nothing: Bad file descriptor");
+    EXPECT_EQ(StdoutRedirect::toOutput(OutputFile{}, "no file", error), nullptr);
+    EXPECT_EQ(error, "cannot redirect standard output to no file: Bad file descriptor");
     EXPECT_EQ(openDescriptors(), openBefore);
 
     // Standard output itself closed: there is nothing to redirect, and the
