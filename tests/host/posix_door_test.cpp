@@ -609,6 +609,15 @@ std::FILE* keysTyped(std::string_view typed) {
     return fdopen(ends[0], "r");
 }
 
+// A line being edited: its keys typed, the window watched, and changes of
+// its size held while the line is drawn.
+std::FILE* editingALine(std::string_view typed) {
+    std::FILE* keys = keysTyped(typed);
+    watchTheWindow();
+    holdWindowResizes();
+    return keys;
+}
+
 // An interrupt from outside that comes while the line editor is between two
 // waits for a key (drawing what was typed, say) ends the next wait before it
 // begins: no wait was there for it to end, and none would end by itself.
@@ -630,29 +639,6 @@ TEST_F(PosixDoorDeathTest, AnInterruptBetweenTwoWaitsForAKeyEndsTheNext) {
             sigset_t after;
             g_system.pthread_sigmask(SIG_BLOCK, nullptr, &after);
             _exit(ended && sigismember(&after, SIGINT) == 0 ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
-
-    // One that comes after the look, just as the wait begins, is held for
-    // the wait, which it then ends.
-    EXPECT_EXIT(
-        {
-            std::FILE* keys = keysTyped("");
-            catchInterrupts(true, false);
-            holdWindowResizes();
-            const Replaced ppoll(
-                posixCalls(), &PosixCalls::ppoll,
-                +[](pollfd* descriptors, nfds_t count, const timespec*, const sigset_t* during) -> int {
-                    std::raise(SIGINT);
-                    const timespec patience{30, 0};  // ends only a wait the signal did not end
-                    const int polled = g_system.ppoll(descriptors, count, &patience, during);
-                    if (polled == 0) {
-                        _exit(3);
-                    }
-                    return polled;
-                });
-            char byte = 0;
-            _exit(waitForKey(keys, byte) == KeyWait::Ended ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 
@@ -689,9 +675,7 @@ TEST_F(PosixDoorDeathTest, AChangeOfSizeWaitsWhileTheLineIsDrawn) {
 
     EXPECT_EXIT(
         {
-            std::FILE* keys = keysTyped("k");
-            watchTheWindow();
-            holdWindowResizes();
+            std::FILE* keys = editingALine("k");
             std::raise(SIGWINCH);
             sigset_t pending;
             sigpending(&pending);
@@ -719,9 +703,7 @@ TEST_F(PosixDoorDeathTest, AChangeOfSizeWaitsWhileTheLineIsDrawn) {
 TEST_F(PosixDoorDeathTest, AContinueBetweenTwoWaitsForAKeyEndsTheNext) {
     EXPECT_EXIT(
         {
-            std::FILE* keys = keysTyped("");
-            watchTheWindow();
-            holdWindowResizes();
+            std::FILE* keys = editingALine("");
             std::raise(SIGCONT);
             const Replaced ppoll(
                 posixCalls(), &PosixCalls::ppoll, +[](pollfd*, nfds_t, const timespec*, const sigset_t*) -> int {
@@ -742,8 +724,18 @@ TEST_F(PosixDoorDeathTest, AContinueBetweenTwoWaitsForAKeyEndsTheNext) {
         ::testing::ExitedWithCode(0), "");
 }
 
-// How often the terminal's mode was set.
+// The program's job in the terminal's foreground, each setting of the
+// terminal's mode counted in g_modesSet.
 int g_modesSet;
+struct ForegroundModesCounted {
+    Replaced<pid_t (*)(int)> tcgetpgrp{posixCalls(), &PosixCalls::tcgetpgrp, +[](int) { return pid_t{7}; }};
+    Replaced<pid_t (*)()> getpgrp{posixCalls(), &PosixCalls::getpgrp, +[] { return pid_t{7}; }};
+    Replaced<int (*)(int, int, const termios*)> tcsetattr{posixCalls(), &PosixCalls::tcsetattr,
+                                                          +[](int, int, const termios*) {
+                                                              ++g_modesSet;
+                                                              return 0;
+                                                          }};
+};
 
 // A wait that ends with nothing ready still reads its key; input that
 // has ended ends the wait. Standard input, too, can be made a copy of
@@ -751,9 +743,7 @@ int g_modesSet;
 TEST_F(PosixDoorDeathTest, AWaitForAKeyGetsTheKeyOrTheEndOfInput) {
     EXPECT_EXIT(
         {
-            std::FILE* keys = keysTyped("k");
-            watchTheWindow();
-            holdWindowResizes();
+            std::FILE* keys = editingALine("k");
             const Replaced ppoll(
                 posixCalls(), &PosixCalls::ppoll, +[](pollfd*, nfds_t, const timespec*, const sigset_t*) { return 0; });
             char byte = 0;
@@ -781,15 +771,7 @@ TEST_F(PosixDoorDeathTest, WorkLeavesAloneTheModeOfInputThatIsNoPersons) {
         {
             const Replaced tcgetattr(
                 posixCalls(), &PosixCalls::tcgetattr, +[](int, termios*) { return 0; });
-            const Replaced tcgetpgrp(
-                posixCalls(), &PosixCalls::tcgetpgrp, +[](int) { return pid_t{7}; });
-            const Replaced getpgrp(
-                posixCalls(), &PosixCalls::getpgrp, +[] { return pid_t{7}; });
-            const Replaced tcsetattr(
-                posixCalls(), &PosixCalls::tcsetattr, +[](int, int, const termios*) {
-                    ++g_modesSet;
-                    return 0;
-                });
+            const ForegroundModesCounted foreground;
             catchInterrupts(false, false);
             beginStoppableWork();
             endStoppableWork();
@@ -805,9 +787,7 @@ TEST_F(PosixDoorDeathTest, WorkLeavesAloneTheModeOfInputThatIsNoPersons) {
 TEST_F(PosixDoorDeathTest, CtrlZReadAsAKeyStopsAndGoesOnWithTheLine) {
     EXPECT_EXIT(
         {
-            std::FILE* keys = keysTyped("k");
-            watchTheWindow();
-            holdWindowResizes();
+            std::FILE* keys = editingALine("k");
             const Replaced kill(
                 posixCalls(), &PosixCalls::kill, +[](pid_t, int) {
                     return std::raise(SIGCONT);  // stopped, and sent on by fg
@@ -817,15 +797,7 @@ TEST_F(PosixDoorDeathTest, CtrlZReadAsAKeyStopsAndGoesOnWithTheLine) {
                     errno = EIO;
                     return -1;
                 });
-            const Replaced tcgetpgrp(
-                posixCalls(), &PosixCalls::tcgetpgrp, +[](int) { return pid_t{7}; });
-            const Replaced getpgrp(
-                posixCalls(), &PosixCalls::getpgrp, +[] { return pid_t{7}; });
-            const Replaced tcsetattr(
-                posixCalls(), &PosixCalls::tcsetattr, +[](int, int, const termios*) {
-                    ++g_modesSet;
-                    return 0;
-                });
+            const ForegroundModesCounted foreground;
             stopForCtrlZ();
             char byte = 0;
             _exit(waitForKey(keys, byte) == KeyWait::Key && byte == 'k' && g_modesSet == 0 ? 0 : 1);
@@ -833,22 +805,22 @@ TEST_F(PosixDoorDeathTest, CtrlZReadAsAKeyStopsAndGoesOnWithTheLine) {
         ::testing::ExitedWithCode(0), "");
 }
 
-// One that comes after the look, just as the wait begins, is held for the
-// wait, which it then ends, though the caller holds both.
-TEST_F(PosixDoorDeathTest, AChangeOfSizeOrAContinueAsTheWaitBeginsEndsIt) {
+// An interrupt, a change of size or a continue that comes after the look,
+// just as the wait begins, is held for the wait, which it then ends (though
+// the caller holds a continue).
+TEST_F(PosixDoorDeathTest, ASignalAsTheWaitBeginsEndsIt) {
     const struct {
         int signal;
         KeyWait ending;
-    } rows[] = {{SIGWINCH, KeyWait::Resized}, {SIGCONT, KeyWait::Continued}};
+    } rows[] = {{SIGINT, KeyWait::Ended}, {SIGWINCH, KeyWait::Resized}, {SIGCONT, KeyWait::Continued}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.signal);
         static int s_signal;
         s_signal = row.signal;
         EXPECT_EXIT(
             {
-                std::FILE* keys = keysTyped("");
-                watchTheWindow();
-                holdWindowResizes();
+                std::FILE* keys = editingALine("");
+                catchInterrupts(true, false);
                 sigset_t continues;
                 sigemptyset(&continues);
                 sigaddset(&continues, SIGCONT);
