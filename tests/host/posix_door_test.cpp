@@ -764,6 +764,50 @@ TEST_F(PosixDoorDeathTest, AWaitForAKeyGetsTheKeyOrTheEndOfInput) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// Keys typed while the work reads the keyboard wait for the line editor,
+// as much as a terminal's line holds (4095 bytes); a Ctrl-C drops what came
+// before it. Here a burst of keys: one, Ctrl-C, then 5000.
+long g_burstLeft;
+TEST_F(PosixDoorDeathTest, KeysTypedDuringWorkWaitForTheEditorAsATerminalKeepsThem) {
+    EXPECT_EXIT(
+        {
+            std::FILE* keys = editingALine("");
+            const Replaced tcgetattr(
+                posixCalls(), &PosixCalls::tcgetattr, +[](int, termios*) { return 0; });
+            const ForegroundModesCounted foreground;
+            g_burstLeft = 5002;
+            const Replaced poll(
+                posixCalls(), &PosixCalls::poll, +[](pollfd* descriptors, nfds_t, int) {
+                    descriptors->revents = g_burstLeft > 0 ? POLLIN : 0;
+                    return g_burstLeft > 0 ? 1 : 0;
+                });
+            const Replaced read(
+                posixCalls(), &PosixCalls::read, +[](int, void* into, std::size_t size) {
+                    auto* bytes = static_cast<char*>(into);
+                    std::size_t given = 0;
+                    for (; given < size && g_burstLeft > 0; ++given, --g_burstLeft) {
+                        bytes[given] = g_burstLeft == 5002 ? 'x' : g_burstLeft == 5001 ? '\x03' : 'a';
+                    }
+                    return static_cast<ssize_t>(given);
+                });
+            catchInterrupts(true, false);
+            beginStoppableWork();
+            const bool stopped = stopRequested();
+            endStoppableWork();
+            static long s_keys;
+            const Replaced ppoll(
+                posixCalls(), &PosixCalls::ppoll, +[](pollfd*, nfds_t, const timespec*, const sigset_t*) -> int {
+                    _exit(s_keys == 4095 ? 0 : 1);  // every key kept was taken without a wait
+                });
+            char byte = 0;
+            while (waitForKey(keys, byte) == KeyWait::Key && byte == 'a' && stopped) {
+                ++s_keys;
+            }
+            _exit(2);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 // Input that is no person's (a script on standard input) is no terminal
 // to set: work that Ctrl-C stops leaves its mode alone.
 TEST_F(PosixDoorDeathTest, WorkLeavesAloneTheModeOfInputThatIsNoPersons) {
