@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "chat/visible_trace.h"
@@ -147,14 +148,27 @@ TEST_F(PosixDoorTest, ATraceFileThatCannotBeHadSaysWhyAndLeavesNothingOpen) {
     std::string error;
     EXPECT_EQ(openOutputFile("/dev/stdout", error).descriptor, -1);
     EXPECT_EQ(error, "cannot write to /dev/stdout: Too many open files");
-    const OutputFile own = openOutputFile("/dev/stdout", error);
-    EXPECT_GE(own.descriptor, 0);
-    EXPECT_TRUE(own.shared);
-    closeDescriptor(own.descriptor);
-    const OutputFile file = openOutputFile(path, error);
-    EXPECT_GE(file.descriptor, 0);
-    EXPECT_FALSE(file.shared);
-    closeDescriptor(file.descriptor);
+    // A reason is given only for what failed, though what opened is
+    // descriptor 0 (standard input closed).
+    const int keptInput = g_system.dup(0);
+    for (const bool inputClosed : {false, true}) {
+        SCOPED_TRACE(inputClosed ? "standard input closed" : "standard input open");
+        if (inputClosed) {
+            g_system.close(0);
+        }
+        error.clear();
+        const OutputFile own = openOutputFile("/dev/stdout", error);
+        EXPECT_GE(own.descriptor, 0);
+        EXPECT_TRUE(own.shared);
+        closeDescriptor(own.descriptor);
+        const OutputFile file = openOutputFile(path, error);
+        EXPECT_GE(file.descriptor, 0);
+        EXPECT_FALSE(file.shared);
+        closeDescriptor(file.descriptor);
+        EXPECT_EQ(error, "");
+    }
+    g_system.dup2(keptInput, 0);
+    g_system.close(keptInput);
 }
 
 // A pause of the trace that the system refuses leaves the trace going
@@ -491,7 +505,7 @@ TEST_F(PosixDoorTest, StandardOutputIsBufferedForWhereItGoes) {
     const int file = g_system.open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(file, 0);
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);  // as a terminal has it
-    bufferStandardOutputFor(OutputFile{file, false});
+    bufferStandardOutputFor(OutputFile{file});      // a file given alone is the trace's own
     sendStandardOutputTo(file);
     std::fputs("a line\n", stdout);
     struct stat held {};
@@ -597,6 +611,36 @@ TEST_F(PosixDoorDeathTest, AnEndingSignalEndsTheTerminalsLineOnDescriptorZero) {
     EXPECT_EQ(testing::readFile(g_terminalPath), "");
 }
 
+// A pause whose copy of standard output is descriptor 0 (standard input
+// closed by another thread just then) pauses, once however often asked,
+// and hands back what it kept.
+TEST_F(PosixDoorDeathTest, APauseKeepsStandardOutputInDescriptorZero) {
+    const std::string path = testing::ownTempFile("trace.txt");
+    EXPECT_EXIT(
+        {
+            std::string error;
+            auto redirect = StdoutRedirect::toFile(path, error);
+            static bool s_closeInputFirst;
+            s_closeInputFirst = true;
+            const Replaced dup(
+                posixCalls(), &PosixCalls::dup, +[](int descriptor) {
+                    if (std::exchange(s_closeInputFirst, false)) {
+                        g_system.close(0);
+                    }
+                    return g_system.dup(descriptor);
+                });
+            const bool paused = redirect != nullptr && redirect->pause();
+            std::printf("hidden");
+            const bool pausedAgain = paused && redirect->pause();
+            redirect->resume();
+            std::printf("shown");
+            redirect->restore();
+            _exit(pausedAgain ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(testing::readFile(path), "shown");
+}
+
 // The keys of a terminal, played by a pipe whose writing end stays open:
 // what was typed, and then nothing more. For a test's own process, which
 // it ends on failure.
@@ -654,6 +698,27 @@ TEST_F(PosixDoorDeathTest, AnInterruptBetweenTwoWaitsForAKeyEndsTheNext) {
             _exit(waitForKey(keys, byte) == KeyWait::Key && byte == 'k' ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Nothing is noted before the window changes: in a process of its own, the
+// first wait for a key, with the changes held by hand, waits for the key.
+TEST_F(PosixDoorDeathTest, NothingIsNotedBeforeTheWindowChanges) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child starts afresh
+    EXPECT_EXIT(
+        {
+            std::FILE* keys = keysTyped("k");
+            watchTheWindow();
+            sigset_t held;
+            sigemptyset(&held);
+            sigaddset(&held, SIGWINCH);
+            sigaddset(&held, SIGCONT);
+            g_system.pthread_sigmask(SIG_BLOCK, &held, nullptr);
+            char byte = 0;
+            _exit(waitForKey(keys, byte) == KeyWait::Key && byte == 'k' ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 // A change of the window's size, or going on after a stop, while the line is
