@@ -410,4 +410,28 @@ TEST(ChatTerminalTest, ControlCharactersInTheLineSurviveAChangeOfWidth) {
     EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();
 }
 
+// Marks that take no column of their own (a combining accent on the letter
+// before them) add no rows to the line: made narrower, the line is drawn
+// again from its own row, and the cursor never goes up into the row above.
+TEST(ChatTerminalTest, MarksOfNoWidthAddNoRowsWhenTheWidthChanges) {
+    Terminal terminal;
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.readyAt(kPrompt)) << terminal.screen();
+    std::string line = "a";
+    for (int i = 0; i < 150; ++i) {
+        line += "\xcc\x81";  // U+0301 COMBINING ACUTE ACCENT
+    }
+    terminal.type(line + "b");
+    ASSERT_TRUE(
+        terminal.waitFor("\xcc\x81"
+                         "b"))
+        << terminal.screen();
+    const std::size_t typed = terminal.screen().size();
+    terminal.resize(100);
+    ASSERT_TRUE(terminal.waitFor("\x1b[J")) << terminal.screen();
+    EXPECT_EQ(terminal.screen().find("\x1b[A", typed), std::string::npos) << terminal.screen().substr(typed);
+    terminal.type("\r\x04");
+    EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();
+}
+
 }  // namespace
