@@ -236,6 +236,7 @@ TEST_F(PosixDoorTest, AModuleFileIsReadWholeOrLeftToTheLoader) {
     const Replaced open(posixCalls(), &PosixCalls::open, scriptedOpen);
     const Replaced fstat(posixCalls(), &PosixCalls::fstat, scriptedFstat);
     const Replaced read(posixCalls(), &PosixCalls::read, scriptedRead);
+    const int freeBefore = lowestFreeDescriptor();
 
     g_script.failures = {{"open", {EINTR}}, {"read", {EINTR, EINTR}}};
     g_script.piece = 100;
@@ -268,6 +269,7 @@ TEST_F(PosixDoorTest, AModuleFileIsReadWholeOrLeftToTheLoader) {
     // what is needed could only fail, and lose a good start.
     g_script.failures = {{"read", {0, EIO}}};
     EXPECT_TRUE(readFileStart(TALORVEX_MODULE_PATH, kModuleHeaderBytes).has_value());
+    EXPECT_EQ(lowestFreeDescriptor(), freeBefore) << "a file read, or not, is closed";
 
     // Left to the loader, the module loads: it is no empty file.
     g_script.failures = {{"read", {EIO}}};
@@ -278,6 +280,7 @@ TEST_F(PosixDoorTest, AModuleFileIsReadWholeOrLeftToTheLoader) {
 // The test's clock moves only when the door sleeps.
 std::chrono::steady_clock::time_point g_now;
 std::chrono::milliseconds g_slept;
+std::chrono::milliseconds g_overslept;  // what each sleep takes beyond its length
 // What the pipe's count of unread bytes answers, look by look; the last
 // answer stands from then on. -1: the count cannot be asked.
 std::vector<int> g_unread;
@@ -295,6 +298,7 @@ TEST_F(PosixDoorTest, ThePromptWaitsForThePipesReaderUntilItTookAllOrAtMostAMome
         // After the reader took everything, a moment to show it.
         {"taken at once", S_IFIFO, {0}, milliseconds(10)},
         {"taken after three looks", S_IFIFO, {9, 9, 9, 0}, milliseconds(3 * 2 + 10)},
+        {"a last byte taken after a look", S_IFIFO, {1, 0}, milliseconds(2 + 10)},
         {"never taken", S_IFIFO, {9}, milliseconds(300 + 10)},
         {"a count that can no longer be asked", S_IFIFO, {9, -1}, milliseconds(2 + 10)},
         {"a count never asked", S_IFIFO, {-1}, milliseconds(10)},
@@ -304,7 +308,7 @@ TEST_F(PosixDoorTest, ThePromptWaitsForThePipesReaderUntilItTookAllOrAtMostAMome
         posixCalls(), &PosixCalls::now, +[] { return g_now; });
     const Replaced sleep(
         posixCalls(), &PosixCalls::sleep, +[](std::chrono::milliseconds length) {
-            g_now += length;
+            g_now += length + g_overslept;
             g_slept += length;
         });
     const Replaced unread(
@@ -328,6 +332,16 @@ TEST_F(PosixDoorTest, ThePromptWaitsForThePipesReaderUntilItTookAllOrAtMostAMome
         waitUntilPipeRead(stdout);
         EXPECT_EQ(g_slept.count(), c.waited.count()) << c.what;
     }
+    // On a loaded machine each sleep of 2 ms takes 13: a reader that never
+    // takes its bytes is still looked for until 300 ms have passed (the
+    // 24th sleep ends at 312 ms), then the moment to show them.
+    g_overslept = milliseconds(11);
+    kind = S_IFIFO;
+    g_unread = {9};
+    g_looks = 0;
+    waitUntilPipeRead(stdout);
+    EXPECT_EQ(g_looks, 25u);
+    g_overslept = milliseconds(0);
     // A pipe whose kind cannot be asked is not waited for.
     const Replaced fstatFails(posixCalls(), &PosixCalls::fstat, scriptedFstat);
     g_script.failures = {{"fstat", {EBADF}}};
@@ -864,8 +878,14 @@ TEST_F(PosixDoorDeathTest, KeysTypedDuringWorkWaitForTheEditorAsATerminalKeepsTh
                 posixCalls(), &PosixCalls::ppoll, +[](pollfd*, nfds_t, const timespec*, const sigset_t*) -> int {
                     _exit(s_keys == 4095 ? 0 : 1);  // every key kept was taken without a wait
                 });
+            // Each key taken so lets the signals in again as they were.
+            const auto signalsLetIn = [] {
+                sigset_t blocked;
+                g_system.pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+                return sigismember(&blocked, SIGINT) == 0 && sigismember(&blocked, SIGCONT) == 0;
+            };
             char byte = 0;
-            while (waitForKey(keys, byte) == KeyWait::Key && byte == 'a' && stopped) {
+            while (waitForKey(keys, byte) == KeyWait::Key && byte == 'a' && stopped && signalsLetIn()) {
                 ++s_keys;
             }
             _exit(2);
@@ -915,25 +935,31 @@ TEST_F(PosixDoorDeathTest, CtrlZReadAsAKeyStopsAndGoesOnWithTheLine) {
 }
 
 // An interrupt, a change of size or a continue that comes after the look,
-// just as the wait begins, is held for the wait, which it then ends (though
-// the caller holds a continue).
+// just as the wait begins, is held for the wait, which it then ends, held
+// by the caller or not (changes of size always are: holdWindowResizes).
 TEST_F(PosixDoorDeathTest, ASignalAsTheWaitBeginsEndsIt) {
     const struct {
         int signal;
         KeyWait ending;
-    } rows[] = {{SIGINT, KeyWait::Ended}, {SIGWINCH, KeyWait::Resized}, {SIGCONT, KeyWait::Continued}};
+        bool callerHoldsIt;
+    } rows[] = {{SIGINT, KeyWait::Ended, false},
+                {SIGWINCH, KeyWait::Resized, true},
+                {SIGCONT, KeyWait::Continued, false},
+                {SIGCONT, KeyWait::Continued, true}};
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.signal);
+        SCOPED_TRACE(::testing::Message() << row.signal << (row.callerHoldsIt ? ", held by the caller" : ""));
         static int s_signal;
         s_signal = row.signal;
         EXPECT_EXIT(
             {
                 std::FILE* keys = editingALine("");
                 catchInterrupts(true, false);
-                sigset_t continues;
-                sigemptyset(&continues);
-                sigaddset(&continues, SIGCONT);
-                g_system.pthread_sigmask(SIG_BLOCK, &continues, nullptr);
+                if (row.callerHoldsIt) {
+                    sigset_t held;
+                    sigemptyset(&held);
+                    sigaddset(&held, row.signal);
+                    g_system.pthread_sigmask(SIG_BLOCK, &held, nullptr);
+                }
                 const Replaced ppoll(
                     posixCalls(), &PosixCalls::ppoll,
                     +[](pollfd* descriptors, nfds_t count, const timespec*, const sigset_t* during) -> int {
