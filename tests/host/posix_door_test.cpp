@@ -893,6 +893,38 @@ TEST_F(PosixDoorDeathTest, KeysTypedDuringWorkWaitForTheEditorAsATerminalKeepsTh
         ::testing::ExitedWithCode(0), "");
 }
 
+// Work begun again before it ended (a report after a stop) keeps the mode
+// the terminal had before the first: the end puts that one back.
+termios g_terminalMode;
+TEST_F(PosixDoorDeathTest, WorkBegunTwiceEndsWithTheTerminalAsBefore) {
+    EXPECT_EXIT(
+        {
+            g_terminalMode = {};
+            g_terminalMode.c_lflag = ICANON | ECHO | ISIG;
+            const Replaced tcgetattr(
+                posixCalls(), &PosixCalls::tcgetattr, +[](int, termios* mode) {
+                    *mode = g_terminalMode;
+                    return 0;
+                });
+            const Replaced tcsetattr(
+                posixCalls(), &PosixCalls::tcsetattr, +[](int, int, const termios* mode) {
+                    g_terminalMode = *mode;
+                    return 0;
+                });
+            const Replaced tcgetpgrp(
+                posixCalls(), &PosixCalls::tcgetpgrp, +[](int) { return pid_t{7}; });
+            const Replaced getpgrp(
+                posixCalls(), &PosixCalls::getpgrp, +[] { return pid_t{7}; });
+            catchInterrupts(true, false);
+            beginStoppableWork();
+            const bool keysRead = (g_terminalMode.c_lflag & ICANON) == 0;
+            beginStoppableWork();
+            endStoppableWork();
+            _exit(keysRead && g_terminalMode.c_lflag == (ICANON | ECHO | ISIG) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 // Input that is no person's (a script on standard input) is no terminal
 // to set: work that Ctrl-C stops leaves its mode alone.
 TEST_F(PosixDoorDeathTest, WorkLeavesAloneTheModeOfInputThatIsNoPersons) {
