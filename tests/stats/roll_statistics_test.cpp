@@ -394,5 +394,32 @@ TEST(RollStatisticsTest, NothingIsTestedBeforeARollIsCounted) {
         << refused;
 }
 
+// What comes back while the run sends its command: replies to the command
+// are counted; the first text that is none (a refusal, a reply to another
+// command, one whose dice do not add up) is kept to be shown.
+TEST(ReplyCollectorTest, KeepsTheFirstTextThatIsNoReplyToTheCommand) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> replies;
+        bool onlyDice;
+        std::string other;
+    };
+    const Case cases[] = {
+        {"replies only", {"[B]{1D6}[/B] = [4] = 4", "[B]{1D6}[/B] = [2] = 2"}, true, ""},
+        {"a refusal, then more", {"[B]{1D6}[/B] = [4] = 4", "Too many dice", "Something else"}, false, "Too many dice"},
+        {"more dice than faces", {"[B]{1D6}[/B] = [4] = 4", "[B]{2D6}[/B] = [4] = 4"}, false, "[B]{2D6}[/B] = [4] = 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReplyCollector collector;
+        for (const std::string& reply : c.replies) {
+            collector.take(reply);
+        }
+        EXPECT_EQ(collector.replies(), static_cast<long>(c.replies.size()));
+        EXPECT_EQ(collector.onlyDiceReplies(), c.onlyDice);
+        EXPECT_EQ(collector.otherText(), c.other);
+    }
+}
+
 }  // namespace
 }  // namespace talorvex::stats
