@@ -229,6 +229,8 @@ TEST(RollStatisticsTest, TheVerdictWeighsFacesAndTotalsAtOnePercent) {
     for (std::int64_t i = 0; i < 24; ++i) {
         fewPairs.push_back({i % 6 + 1, i / 6 + 1});
     }
+    // As few, and always a pair of sixes.
+    const std::vector<std::vector<std::int64_t>> fewSixes(24, std::vector<std::int64_t>{6, 6});
     const Case cases[] = {
         {"14141d2: too much work",
          2,
@@ -246,6 +248,11 @@ TEST(RollStatisticsTest, TheVerdictWeighsFacesAndTotalsAtOnePercent) {
          6,
          fewPairs,
          {"Verdict: at the 1% level, nothing here suggests the dice are unfair (only the totals could be tested).\n"}},
+        {"2d6: only the totals, and unfair",
+         6,
+         fewSixes,
+         {"Verdict: at the 1% level, these rolls are unlikely from fair dice (only the totals could be tested) (fair "
+          "dice end here in about one run in 100; roll again to see).\n"}},
         // Ten rolls are enough to try the totals, if not always to test them.
         {"2d41: 81 totals, not drawn",
          41,
