@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -676,6 +677,23 @@ std::FILE* editingALine(std::string_view typed) {
     return keys;
 }
 
+// Whether this thread holds the signal now.
+bool holding(int signal) {
+    sigset_t blocked;
+    g_system.pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+    return sigismember(&blocked, signal) == 1;
+}
+
+// The signals held by the test itself, as a caller of the door may hold them.
+void holdByHand(std::initializer_list<int> signals) {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : signals) {
+        sigaddset(&held, signal);
+    }
+    g_system.pthread_sigmask(SIG_BLOCK, &held, nullptr);
+}
+
 // An interrupt from outside that comes while the line editor is between two
 // waits for a key (drawing what was typed, say) ends the next wait before it
 // begins: no wait was there for it to end, and none would end by itself.
@@ -694,9 +712,7 @@ TEST_F(PosixDoorDeathTest, AnInterruptBetweenTwoWaitsForAKeyEndsTheNext) {
             char byte = 0;
             const bool ended = waitForKey(keys, byte) == KeyWait::Ended;
             // and the signals are let in again as they were
-            sigset_t after;
-            g_system.pthread_sigmask(SIG_BLOCK, nullptr, &after);
-            _exit(ended && sigismember(&after, SIGINT) == 0 ? 0 : 1);
+            _exit(ended && !holding(SIGINT) ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 
@@ -723,11 +739,7 @@ TEST_F(PosixDoorDeathTest, NothingIsNotedBeforeTheWindowChanges) {
         {
             std::FILE* keys = keysTyped("k");
             watchTheWindow();
-            sigset_t held;
-            sigemptyset(&held);
-            sigaddset(&held, SIGWINCH);
-            sigaddset(&held, SIGCONT);
-            g_system.pthread_sigmask(SIG_BLOCK, &held, nullptr);
+            holdByHand({SIGWINCH, SIGCONT});
             char byte = 0;
             _exit(waitForKey(keys, byte) == KeyWait::Key && byte == 'k' ? 0 : 1);
         },
@@ -767,11 +779,7 @@ TEST_F(PosixDoorDeathTest, AChangeOfSizeWaitsWhileTheLineIsDrawn) {
             sigpending(&pending);
             const bool heldAfterTheWait = sigismember(&pending, SIGWINCH) == 1;
             releaseWindowResizes();
-            sigset_t blocked;
-            g_system.pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
-            _exit(heldWhileDrawn && endsTheWait && keyTaken && heldAfterTheWait && sigismember(&blocked, SIGWINCH) == 0
-                      ? 0
-                      : 1);
+            _exit(heldWhileDrawn && endsTheWait && keyTaken && heldAfterTheWait && !holding(SIGWINCH) ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -788,27 +796,26 @@ TEST_F(PosixDoorDeathTest, AContinueBetweenTwoWaitsForAKeyEndsTheNext) {
                 posixCalls(), &PosixCalls::ppoll, +[](pollfd*, nfds_t, const timespec*, const sigset_t*) -> int {
                     _exit(3);  // it waited, for a key that never comes
                 });
-            sigset_t before;
-            g_system.pthread_sigmask(SIG_BLOCK, nullptr, &before);
             char byte = 0;
             const bool continued = waitForKey(keys, byte) == KeyWait::Continued;
-            sigset_t after;
-            g_system.pthread_sigmask(SIG_BLOCK, nullptr, &after);
-            bool same = true;
-            for (const int signal : {SIGINT, SIGCONT, SIGWINCH}) {
-                same = same && sigismember(&before, signal) == sigismember(&after, signal);
-            }
+            // as before the wait: only changes of size held, for the line
+            const bool same = holding(SIGWINCH) && !holding(SIGINT) && !holding(SIGCONT);
             _exit(continued && same ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
 
-// The program's job in the terminal's foreground, each setting of the
-// terminal's mode counted in g_modesSet.
-int g_modesSet;
-struct ForegroundModesCounted {
+// The program's job in the terminal's foreground.
+struct InTheForeground {
     Replaced<pid_t (*)(int)> tcgetpgrp{posixCalls(), &PosixCalls::tcgetpgrp, +[](int) { return pid_t{7}; }};
     Replaced<pid_t (*)()> getpgrp{posixCalls(), &PosixCalls::getpgrp, +[] { return pid_t{7}; }};
+};
+
+// The job in the foreground, each setting of the terminal's mode counted
+// in g_modesSet.
+int g_modesSet;
+struct ForegroundModesCounted {
+    InTheForeground foreground;
     Replaced<int (*)(int, int, const termios*)> tcsetattr{posixCalls(), &PosixCalls::tcsetattr,
                                                           +[](int, int, const termios*) {
                                                               ++g_modesSet;
@@ -879,11 +886,7 @@ TEST_F(PosixDoorDeathTest, KeysTypedDuringWorkWaitForTheEditorAsATerminalKeepsTh
                     _exit(s_keys == 4095 ? 0 : 1);  // every key kept was taken without a wait
                 });
             // Each key taken so lets the signals in again as they were.
-            const auto signalsLetIn = [] {
-                sigset_t blocked;
-                g_system.pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
-                return sigismember(&blocked, SIGINT) == 0 && sigismember(&blocked, SIGCONT) == 0;
-            };
+            const auto signalsLetIn = [] { return !holding(SIGINT) && !holding(SIGCONT); };
             char byte = 0;
             while (waitForKey(keys, byte) == KeyWait::Key && byte == 'a' && stopped && signalsLetIn()) {
                 ++s_keys;
@@ -911,10 +914,7 @@ TEST_F(PosixDoorDeathTest, WorkBegunTwiceEndsWithTheTerminalAsBefore) {
                     g_terminalMode = *mode;
                     return 0;
                 });
-            const Replaced tcgetpgrp(
-                posixCalls(), &PosixCalls::tcgetpgrp, +[](int) { return pid_t{7}; });
-            const Replaced getpgrp(
-                posixCalls(), &PosixCalls::getpgrp, +[] { return pid_t{7}; });
+            const InTheForeground foreground;
             catchInterrupts(true, false);
             beginStoppableWork();
             const bool keysRead = (g_terminalMode.c_lflag & ICANON) == 0;
@@ -987,10 +987,7 @@ TEST_F(PosixDoorDeathTest, ASignalAsTheWaitBeginsEndsIt) {
                 std::FILE* keys = editingALine("");
                 catchInterrupts(true, false);
                 if (row.callerHoldsIt) {
-                    sigset_t held;
-                    sigemptyset(&held);
-                    sigaddset(&held, row.signal);
-                    g_system.pthread_sigmask(SIG_BLOCK, &held, nullptr);
+                    holdByHand({row.signal});
                 }
                 const Replaced ppoll(
                     posixCalls(), &PosixCalls::ppoll,
