@@ -34,6 +34,12 @@ bool g_foreground;
 // test rather than hanging it.
 bool g_hungUp;
 int g_polls;
+// A terminal in error: something to report, but no keys to read, whatever
+// a read would bring.
+bool g_inError;
+// What each look asked for: the most descriptors, and the longest wait.
+nfds_t g_mostLookedAt;
+int g_longestWait;
 
 TEST_F(PosixDoorTest, StoppableWorkReadsCtrlCAndCtrlZAsKeysAndPutsTheTerminalBack) {
     const Replaced tcgetattr(
@@ -62,10 +68,12 @@ TEST_F(PosixDoorTest, StoppableWorkReadsCtrlCAndCtrlZAsKeysAndPutsTheTerminalBac
     const Replaced getpgrp(
         posixCalls(), &PosixCalls::getpgrp, +[] { return g_foreground ? pid_t{7} : pid_t{8}; });
     const Replaced poll(
-        posixCalls(), &PosixCalls::poll, +[](pollfd* keys, nfds_t, int) {
+        posixCalls(), &PosixCalls::poll, +[](pollfd* keys, nfds_t count, int wait) {
             ++g_polls;
-            const bool ready = g_hungUp ? g_polls <= 3 : !g_keys.empty();
-            keys->revents = !ready ? 0 : g_hungUp ? POLLIN | POLLHUP : POLLIN;
+            g_mostLookedAt = std::max(g_mostLookedAt, count);
+            g_longestWait = std::max(g_longestWait, wait);
+            const bool ready = g_hungUp ? g_polls <= 3 : g_inError || !g_keys.empty();
+            keys->revents = !ready ? 0 : g_hungUp ? POLLIN | POLLHUP : g_inError ? POLLERR : POLLIN;
             return ready ? 1 : 0;
         });
     const Replaced read(
@@ -97,6 +105,9 @@ TEST_F(PosixDoorTest, StoppableWorkReadsCtrlCAndCtrlZAsKeysAndPutsTheTerminalBac
     g_mode.c_cc[VTIME] = 5;  // a read waits half a second for a byte
     g_foreground = true;
     g_hungUp = false;
+    g_inError = false;
+    g_mostLookedAt = 0;
+    g_longestWait = 0;
     g_done.clear();
     g_script.failures["tcsetattr"] = {EINTR};
 
@@ -110,6 +121,16 @@ TEST_F(PosixDoorTest, StoppableWorkReadsCtrlCAndCtrlZAsKeysAndPutsTheTerminalBac
     EXPECT_FALSE(stopRequested());
     g_keys = "\x03";
     EXPECT_TRUE(stopRequested());
+    // Once stopped, what is typed next stays on the terminal, for the line
+    // after the work.
+    g_keys = "(1d4)";
+    EXPECT_TRUE(stopRequested());
+    EXPECT_EQ(g_keys, "(1d4)");
+    g_keys.clear();
+    // Each look is at the terminal alone, and never waits: the work asks
+    // between its steps.
+    EXPECT_EQ(g_mostLookedAt, 1u);
+    EXPECT_EQ(g_longestWait, 0);
     endStoppableWork();
     EXPECT_EQ(g_mode.c_lflag, static_cast<tcflag_t>(ICANON | ECHO | ISIG));
     EXPECT_EQ(g_mode.c_cc[VTIME], 5);
@@ -136,6 +157,13 @@ TEST_F(PosixDoorTest, StoppableWorkReadsCtrlCAndCtrlZAsKeysAndPutsTheTerminalBac
     EXPECT_FALSE(stopRequested());
     EXPECT_EQ(g_polls, 1);
     g_hungUp = false;
+    // A terminal that reports an error but no keys is not read.
+    g_inError = true;
+    g_keys = "\x03";
+    EXPECT_FALSE(stopRequested());
+    EXPECT_EQ(g_keys, "\x03");
+    g_inError = false;
+    g_keys.clear();
     endStoppableWork();
 
     // A terminal whose mode could not be had at start-up: Ctrl-Z stops the
@@ -150,6 +178,14 @@ TEST_F(PosixDoorTest, StoppableWorkReadsCtrlCAndCtrlZAsKeysAndPutsTheTerminalBac
     endStoppableWork();
     const std::vector<std::string> stopped{"default Stopped", "sent Stopped", "caught Stopped", "keys", "lines"};
     EXPECT_EQ(g_done, stopped);
+
+    // Input that is no person's has no mode from the start to put back: a
+    // stop leaves it as it was just before.
+    catchInterrupts(false, true);
+    g_done.clear();
+    stopForCtrlZ();
+    const std::vector<std::string> alone{"default Stopped", "sent Stopped", "caught Stopped", "lines"};
+    EXPECT_EQ(g_done, alone);
     catchInterrupts(false, false);
 }
 

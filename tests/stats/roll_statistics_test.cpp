@@ -85,8 +85,9 @@ Totals (with the modifier -2): # rolled, | where fair dice put the bar's end$
 Chi-square for the totals: 0.26 with 4 degrees of freedom, p = 0.9922$
 Verdict: at the 1% level, nothing here suggests the dice are unfair.$
 )"},
-        {"(3d4-3)", 4, -3, {{1, 2, 3}, {4, 4, 4}, {2, 2, 1}, {3, 1, 4}, {1, 1, 1}, {2, 3, 2}}, 40, R"(
-Rolled (3d4-3) 6 times through the module: 3 dice of 4 sides each time.$
+        // The lowest total is the widest: every total takes its columns.
+        {"(3d4-12)", 4, -12, {{1, 2, 3}, {4, 4, 4}, {2, 2, 1}, {3, 1, 4}, {1, 1, 1}, {2, 3, 2}}, 40, R"(
+Rolled (3d4-12) 6 times through the module: 3 dice of 4 sides each time.$
 Faces, per die (expected 1.5 each):$
   face  die 1                 ...$
      1  2 (+33.33%)         $
@@ -94,17 +95,17 @@ Faces, per die (expected 1.5 each):$
      3  1 (-33.33%)         $
      4  1 (-33.33%)         $
 Faces not tested: each face needs at least 5 expected rolls, so at least 20 rolls.$
-Totals (with the modifier -3): # rolled, | where fair dice put the bar's end$
-  0 ##|#################    1  fair 0.1$
-  1       |                 0  fair 0.3$
-  2 ###########|########    1  fair 0.6$
-  3 ##################|#    1  fair 0.9$
-  4 ####################  | 1  fair 1.1$
-  5 ####################  | 1  fair 1.1$
-  6                   |     0  fair 0.9$
-  7            |            0  fair 0.6$
-  8       |                 0  fair 0.3$
-  9 ##|#################    1  fair 0.1$
+Totals (with the modifier -12): # rolled, | where fair dice put the bar's end$
+  -9 ##|################    1  fair 0.1$
+  -8      |                 0  fair 0.3$
+  -7 ###########|#######    1  fair 0.6$
+  -6 ##################|    1  fair 0.9$
+  -5 ###################  | 1  fair 1.1$
+  -4 ###################  | 1  fair 1.1$
+  -3                   |    0  fair 0.9$
+  -2            |           0  fair 0.6$
+  -1      |                 0  fair 0.3$
+   0 ##|################    1  fair 0.1$
 Totals not tested: too few rolls to compare them with fair dice.$
 Verdict: none; neither the faces nor the totals could be tested.$
 )"},
