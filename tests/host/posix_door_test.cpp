@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -1005,6 +1007,93 @@ TEST_F(PosixDoorDeathTest, ASignalAsTheWaitBeginsEndsIt) {
             },
             ::testing::ExitedWithCode(0), "");
     }
+}
+
+// Leaves the stack below the caller all ones, as an earlier call may: what
+// the next call finds there unset is every signal.
+[[gnu::noinline]] void leaveTheStackDirty() {
+    volatile unsigned char dirt[16384];
+    for (auto& byte : dirt) {
+        byte = 0xFF;
+    }
+}
+
+// A signal the caller holds stays held through a wait for a key, and
+// pending: the wait lets in only what it waits for.
+std::atomic<bool> g_userSignalCame;
+TEST_F(PosixDoorDeathTest, ASignalTheCallerHoldsStaysHeldThroughTheWait) {
+    EXPECT_EXIT(
+        {
+            std::FILE* keys = editingALine("k");
+            struct sigaction noted {};
+            noted.sa_handler = [](int) { g_userSignalCame = true; };
+            g_system.sigaction(SIGUSR1, &noted, nullptr);
+            holdByHand({SIGUSR1});
+            std::raise(SIGUSR1);
+            char byte = 0;
+            leaveTheStackDirty();
+            const KeyWait wait = waitForKey(keys, byte);
+            sigset_t pending;
+            sigpending(&pending);
+            _exit(wait == KeyWait::Key && byte == 'k' && !g_userSignalCame && holding(SIGUSR1) &&
+                          sigismember(&pending, SIGUSR1) == 1
+                      ? 0
+                      : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// What the system says of one of this process's threads: its state ('S'
+// while it waits in a call) and the signals pending on it.
+std::string threadStatus(pid_t thread, std::string_view field) {
+    const std::string path = "/proc/self/task/" + std::to_string(thread) + "/status";
+    std::FILE* status = std::fopen(path.c_str(), "r");
+    std::string value;
+    for (char line[256]; status != nullptr && std::fgets(line, sizeof line, status) != nullptr;) {
+        if (std::string_view(line).starts_with(field)) {
+            value = line + field.size();
+        }
+    }
+    if (status != nullptr) {
+        std::fclose(status);
+    }
+    return value;
+}
+
+// A change of the window's size while the program waits in another call (a
+// read of a pipe, a write to the terminal) does not break that call off:
+// only a wait for a key ends for it.
+TEST_F(PosixDoorDeathTest, AChangeOfSizeBreaksOffNoOtherCall) {
+    EXPECT_EXIT(
+        {
+            watchTheWindow();
+            releaseWindowResizes();
+            static int s_ends[2];
+            if (g_system.pipe(s_ends) != 0) {
+                _exit(2);
+            }
+            static const pid_t s_reader = static_cast<pid_t>(syscall(SYS_gettid));
+            static const pthread_t s_readerThread = pthread_self();
+            std::thread changer([] {
+                const auto pendingChange = [] {
+                    const std::string pending = threadStatus(s_reader, "SigPnd:");
+                    return (std::stoull(pending.empty() ? "0" : pending, nullptr, 16) & (1ULL << (SIGWINCH - 1))) != 0;
+                };
+                while (threadStatus(s_reader, "State:").find("S (") == std::string::npos) {
+                    std::this_thread::yield();
+                }
+                pthread_kill(s_readerThread, SIGWINCH);
+                while (pendingChange()) {
+                    std::this_thread::yield();
+                }
+                [[maybe_unused]] const ssize_t written = g_system.write(s_ends[1], "x", 1);
+            });
+            char byte = 0;
+            const ssize_t count = g_system.read(s_ends[0], &byte, 1);
+            changer.join();
+            _exit(count == 1 && byte == 'x' ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
