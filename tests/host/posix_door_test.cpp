@@ -487,6 +487,43 @@ TEST_F(PosixDoorTest, TheChatsStreamPassesEachLineOnAsItEnds) {
     g_system.close(ends[0]);
 }
 
+// The chat's copy of standard output, once the trace is sent elsewhere,
+// passes each line on as it ends; where the trace goes to that same output,
+// it writes at once, so that the two reach it in the order they are written.
+TEST_F(PosixDoorTest, TheChatsCopyOfStandardOutputWaitsForLinesOnlyWhereTheTraceGoesElsewhere) {
+    std::fflush(stdout);
+    const int kept = g_system.dup(1);
+    ASSERT_GE(kept, 0);
+    int ends[2];
+    makeQuietPipe(ends);
+    // Shared, not shared, and a descriptor given alone (the trace's own).
+    std::map<int, std::string> passedOn;
+    for (const int way : {0, 1, 2}) {
+        const bool shared = way == 1;
+        g_system.dup2(ends[1], 1);
+        const int target = shared ? g_system.dup(ends[1]) : g_system.open("/dev/null", O_WRONLY, 0);
+        std::string error;
+        auto redirect = way == 2 ? StdoutRedirect::toDescriptor(target, "the trace", error)
+                                 : StdoutRedirect::toOutput(OutputFile{target, shared}, "the trace", error);
+        std::FILE* chat = redirect != nullptr ? redirect->openOriginal() : nullptr;
+        if (chat != nullptr) {
+            std::fputs("a line\nhalf", chat);
+            passedOn[way] = waitingIn(ends[0]);
+            std::fclose(chat);
+        }
+        redirect.reset();
+        std::fflush(stdout);
+        g_system.dup2(kept, 1);
+        waitingIn(ends[0]);
+    }
+    g_system.close(ends[0]);
+    g_system.close(ends[1]);
+    g_system.close(kept);
+    EXPECT_EQ(passedOn[0], "a line\n");
+    EXPECT_EQ(passedOn[1], "a line\nhalf");
+    EXPECT_EQ(passedOn[2], "a line\n");
+}
+
 // Standard output sent to a terminal shows the module's trace a line at a
 // time; sent to a file of its own it is held, and written in blocks. What
 // the test writes meanwhile goes to its own pipe or file, and is checked
