@@ -30,6 +30,8 @@ TEST(ChiSquareTest, PValuesMatchTheChiSquareTables) {
                           {37.566235, 20, 0.01},
                           {9.341818, 10, 0.5},
                           {0.0, 5, 1.0},
+                          // Below 0 no fit can be: nothing against the dice.
+                          {-1.0, 5, 1.0},
                           // Far below the degrees of freedom: each method is
                           // sound only on its own side of x = a + 1.
                           {30.0, 100, 1.0},
