@@ -31,6 +31,9 @@ TEST(WideTextTest, ConvertsTheEdgesOfEachLengthBothWays) {
         {"\xef\xbf\xbf", u"\xffff"},
         {"\xf0\x90\x80\x80", u"\xd800\xdc00"},
         {"\xf4\x8f\xbf\xbf", u"\xdbff\xdfff"},
+        // A tag letter (U+E0041): its second byte carries six bits of the
+        // character, the high ones among them.
+        {"\xf3\xa0\x81\x81", u"\xdb40\xdc41"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(utf16FromUtf8(c.utf8), c.utf16) << ::testing::PrintToString(c.utf8);
