@@ -280,6 +280,12 @@ TEST(ModuleFileTest, EachWrongFileIsNamedWithTheDownloadToTake) {
          withField(withField(withField(linuxModuleEndingAt(64, 9472), 58, 64, 2), 60, 10, 2), 40, 0x100008040, 8),
          "it is a Linux module cut short (33472 of at least 4295000768 bytes): use talorvex.so from the Linux download",
          33472},
+        {"section headers past 2^56", kLinux64,
+         withField(withField(withField(linuxModuleEndingAt(64, 9472), 58, 64, 2), 60, 10, 2), 40, 0x0100000000008040,
+                   8),
+         "it is a Linux module cut short (33472 of at least 72057594037961408 bytes): use talorvex.so from the Linux "
+         "download",
+         33472},
         // The processor's flags follow the 32-bit offset.
         {"32-bit section headers far out", kLinux32,
          withField(
@@ -349,6 +355,9 @@ TEST(ModuleFileTest, EachWrongFileIsNamedWithTheDownloadToTake) {
          "it is a Windows DLL cut short (800 of at least 11088 bytes): use talorvex.dll from the x64 download"},
         {"an MZ file whose PE header is not there", kWindows64, withField(windowsFile(0x8664, true), 0x80, 0x4551, 4),
          "it is neither a Windows DLL nor a Linux module: use talorvex.dll from the x64 download"},
+        {"an MZ file whose PE header is not there, on Linux", kLinux64,
+         withField(windowsFile(0x8664, true), 0x80, 0x4551, 4),
+         "it is neither a Windows DLL nor a Linux module: use talorvex.so from the Linux download"},
         {"a DLL cut inside its table of sections", kWindows64, windowsFile(0x8664, true).substr(0, 300),
          "it is a Windows DLL cut short (300 of at least 352 bytes): use talorvex.dll from the x64 download"},
         // What the loader should have: no sentence, the loader decides.
