@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/platform.h"
 #include "tests/support/own_temp_file.h"
 #include "tests/support/pipe_runner.h"
 #include "tests/support/windows_gaps.h"
@@ -68,6 +69,19 @@ TEST(ChatPipeTest, ATraceFullOnlyAtTheEndIsStillAFailure) {
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_EQ(run.output, "talorvex-chat: cannot write the trace to " + tracePath + ": File too large\n");
     EXPECT_EQ(talorvex::testing::readFile(tracePath).size(), kLimit);
+}
+
+// A trace sent nowhere can still fail: a module that leaves its standard
+// output in error (it read from it). The failure names where the trace
+// went, the null device, and the session ends there.
+TEST(ChatPipeTest, ATraceSentNowhereThatFailsNamesTheNullDevice) {
+    const ChatRun run = runChat("--raw --module " + quoted(TALORVEX_LIFECYCLE_MODULE_PATH), "spoil\nnever\n",
+                                std::string("2>&1 >") + talorvex::host::kNullDevice);
+    EXPECT_EQ(run.status, 1) << run.output;
+    const std::string failure =
+        std::string("talorvex-chat: cannot write the trace to ") + talorvex::host::kNullDevice + ": ";
+    EXPECT_TRUE(run.output.starts_with(failure)) << run.output;
+    EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
 }
 
 // The chat's file fills up mid-session (a limit on file sizes here): the

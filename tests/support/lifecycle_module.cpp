@@ -2,7 +2,8 @@
 // no name: what a client tells a module, and when, made visible. Told "log"
 // or "to N", it logs a line or sends a private message to client N; told
 // "part", it traces part of a line; told "nulls", it passes the host null
-// pointers and traces what the host answers.
+// pointers and traces what the host answers; told "spoil", it reads from
+// its standard output, which leaves that stream in error.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +52,8 @@ int ts3plugin_onTextMessageEvent(std::uint64_t connectionId, std::uint16_t targe
         std::printf("results %u %u %u %u, own id %u\n", logged, sent, noId, ownId, id);
     } else if (std::strcmp(message, "part") == 0) {
         std::fputs("a line begun but not ended", stdout);
+    } else if (std::strcmp(message, "spoil") == 0) {
+        [[maybe_unused]] const int read = std::fgetc(stdout);
     } else if (std::strncmp(message, "to ", 3) == 0) {
         const auto to = static_cast<std::uint16_t>(std::atoi(message + 3));
         g_table.hostSendPrivateText(connectionId, "hello", to, nullptr);
