@@ -75,6 +75,7 @@ TEST(ChatPipeTest, ATraceFullOnlyAtTheEndIsStillAFailure) {
 // output in error (it read from it). The failure names where the trace
 // went, the null device, and the session ends there.
 TEST(ChatPipeTest, ATraceSentNowhereThatFailsNamesTheNullDevice) {
+    TALORVEX_NOT_ON_WINDOWS(talorvex::testing::kNoOutputLeftInError);
     const ChatRun run = runChat("--raw --module " + quoted(TALORVEX_LIFECYCLE_MODULE_PATH), "spoil\nnever\n",
                                 std::string("2>&1 >") + talorvex::host::kNullDevice);
     EXPECT_EQ(run.status, 1) << run.output;

@@ -18,6 +18,9 @@ namespace talorvex::testing {
 inline constexpr const char* kNoFailingDevice = "no /dev/full to make a write fail";
 // Nor files in memory that can be sealed against writing.
 inline constexpr const char* kNoSealedFile = "no sealed file to refuse a write";
+// A module that reads from its standard output leaves it in error on
+// Linux; on Windows the program finds no error there.
+inline constexpr const char* kNoOutputLeftInError = "no read that leaves standard output in error";
 
 }  // namespace talorvex::testing
 
