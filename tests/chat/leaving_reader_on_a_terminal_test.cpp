@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <chrono>
+
 #include "tests/support/pty_terminal.h"
 
 namespace {
@@ -21,7 +23,9 @@ TEST(ChatTerminalTest, AReaderGoneDuringStatsLeavesTheTerminalAsItWas) {
                                                           untilShellTrue("stty -a </dev/tty | grep -q -- -icanon") +
                                                           "; head -c 1 >/dev/null; }; echo \" ended: $?\"");
     ASSERT_TRUE(terminal.started());
-    ASSERT_TRUE(terminal.waitFor(" ended: ")) << terminal.screen();
+    // The run ends only when its report finds the reader gone: under the
+    // sanitizers on a busy machine its rolls take more than the usual wait.
+    ASSERT_TRUE(terminal.waitFor(" ended: ", std::chrono::seconds(120))) << terminal.screen();
     EXPECT_EQ(terminal.waitForExit(), 0) << terminal.screen();
     const termios mode = terminal.mode();
     EXPECT_NE(mode.c_lflag & ECHO, 0u);

@@ -70,9 +70,10 @@ public:
         ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
 
-    // Reads the screen until text appears after what earlier waits found.
-    bool waitFor(std::string_view text) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Reads the screen until text appears after what earlier waits found;
+    // false once it has not for patience, the guard against a hang.
+    bool waitFor(std::string_view text, std::chrono::seconds patience = std::chrono::seconds(20)) {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
         while (true) {
             const std::size_t at = screen_.find(text, seen_);
             if (at != std::string::npos) {
