@@ -1111,7 +1111,9 @@ TEST_F(PosixDoorDeathTest, AChangeOfSizeBreaksOffNoOtherCall) {
             }
             static const pid_t s_reader = static_cast<pid_t>(syscall(SYS_gettid));
             static const pthread_t s_readerThread = pthread_self();
-            std::thread changer([] {
+            // Left to run on its own: the read ends only once it has written
+            // (joining it fails under 32-bit emulation once it has signalled).
+            std::thread([] {
                 const auto pendingChange = [] {
                     const std::string pending = threadStatus(s_reader, "SigPnd:");
                     return (std::stoull(pending.empty() ? "0" : pending, nullptr, 16) & (1ULL << (SIGWINCH - 1))) != 0;
@@ -1124,10 +1126,9 @@ TEST_F(PosixDoorDeathTest, AChangeOfSizeBreaksOffNoOtherCall) {
                     std::this_thread::yield();
                 }
                 [[maybe_unused]] const ssize_t written = g_system.write(s_ends[1], "x", 1);
-            });
+            }).detach();
             char byte = 0;
             const ssize_t count = g_system.read(s_ends[0], &byte, 1);
-            changer.join();
             _exit(count == 1 && byte == 'x' ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
