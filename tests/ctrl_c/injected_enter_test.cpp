@@ -81,6 +81,7 @@ TEST(InjectedEnterTest, IsTakenFromTheKeysWaiting) {
     const INPUT_RECORD aUp = key('A', false);
     const INPUT_RECORD bDown = key('B', true);
     const INPUT_RECORD markedDown = key(VK_RETURN, true, injected[1].Event.KeyEvent.wRepeatCount);
+    const INPUT_RECORD markedUpOfA = key('A', false, injected[1].Event.KeyEvent.wRepeatCount);
     // A wheel turned a little (a touchpad's delta of 13) at (1, 1): read as
     // a key, its bytes would be an Enter pressed.
     INPUT_RECORD wheel{};
@@ -109,6 +110,7 @@ TEST(InjectedEnterTest, IsTakenFromTheKeysWaiting) {
         {"nothing waiting", {}, false, {}},
         {"the person's Enter", {enterDown, enterUp}, false, {enterDown, enterUp}},
         {"a key-down carrying the mark", {markedDown}, false, {markedDown}},
+        {"another key's key-up carrying the mark", {markedUpOfA}, false, {markedUpOfA}},
     };
     for (const Case& c : cases) {
         FakeKeys keys(c.waiting);
