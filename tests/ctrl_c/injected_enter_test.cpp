@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "host/windows_calls.h"
+#include "tests/support/replaced_call.h"
+
 namespace talorvex::host {
 namespace {
 
@@ -149,6 +152,39 @@ TEST(ConsoleKeysTest, LooksAtTakesAndPutsBackTheConsolesKeys) {
     keys.take(1);
     EXPECT_TRUE(keys.peek().empty());
     CloseHandle(console);
+}
+
+// A console that cannot say how many keys wait, or says none, is not
+// looked at: no keys come of it, whatever a look would have found.
+DWORD g_countSaid;
+BOOL g_countMade;
+TEST(ConsoleKeysTest, AConsoleWithNoCountOfKeysOrNoneWaitingGivesNone) {
+    using Count = BOOL (*)(HANDLE, DWORD*);
+    using Peek = BOOL (*)(HANDLE, INPUT_RECORD*, DWORD, DWORD*);
+    const testing::ReplacedCall<WindowsCalls, Count> count(
+        windowsCalls(), &WindowsCalls::GetNumberOfConsoleInputEvents, +[](HANDLE, DWORD* waiting) {
+            *waiting = g_countSaid;
+            return g_countMade;
+        });
+    const testing::ReplacedCall<WindowsCalls, Peek> peek(
+        windowsCalls(), &WindowsCalls::PeekConsoleInputW, +[](HANDLE, INPUT_RECORD* into, DWORD length, DWORD* read) {
+            if (length > 0) {
+                into[0] = key('A', true);
+            }
+            *read = 1;  // a look finds a key, room for it or not
+            return TRUE;
+        });
+    const struct {
+        const char* what;
+        BOOL made;
+        DWORD said;
+    } rows[] = {{"no count, a number left behind", FALSE, 3}, {"none waiting", TRUE, 0}};
+    for (const auto& row : rows) {
+        g_countMade = row.made;
+        g_countSaid = row.said;
+        ConsoleKeys keys(nullptr);
+        EXPECT_TRUE(keys.peek().empty()) << row.what;
+    }
 }
 
 }  // namespace
