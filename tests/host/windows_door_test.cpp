@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -457,6 +458,27 @@ TEST_F(WindowsDoorTest, AConsoleLineIsReadWholeDroppedOrItsFailureWorded) {
     EXPECT_EQ(readConsoleLine(line, failure), ConsoleRead::Failed);
     EXPECT_EQ(line, "kept");  // the reason is no line
     EXPECT_FALSE(failure.empty());
+}
+
+// Files told apart by what the system knows of them, each looked at and
+// let go: a handle opened after asking takes the place one opened before
+// it had, where one left open would hold it.
+TEST_F(WindowsDoorTest, AFileIsTheSameOnlyAsItselfAndLeftClosed) {
+    const std::string one = testing::ownTempFile("one.txt");
+    const std::string other = testing::ownTempFile("other.txt");
+    std::ofstream(one) << "one";
+    std::ofstream(other) << "other";
+    const auto openAndClose = [&] {
+        const HANDLE file =
+            CreateFileA(one.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        CloseHandle(file);
+        return file;
+    };
+    const HANDLE before = openAndClose();
+    EXPECT_TRUE(sameFile(one, one));
+    EXPECT_FALSE(sameFile(one, other));
+    EXPECT_FALSE(sameFile(one, one + ".missing"));
+    EXPECT_EQ(openAndClose(), before);
 }
 
 TEST_F(WindowsDoorTest, TheClockIsTheTables) {
