@@ -389,6 +389,24 @@ TEST_F(WindowsDoorTest, AModuleIsLoadedByItsFullPathAndARefusalIsWorded) {
     EXPECT_EQ(lastLibraryError(), "error " + std::to_string(ERROR_BAD_EXE_FORMAT));
 }
 
+// The system itself is told to show no dialog box while a module loads,
+// and is told as before once it has.
+UINT g_modeDuringTheLoad;
+TEST_F(WindowsDoorTest, TheSystemShowsNoDialogWhileAModuleLoads) {
+    const Replaced load(
+        windowsCalls(), &WindowsCalls::LoadLibraryExW, +[](const wchar_t*, HANDLE, DWORD) -> HMODULE {
+            g_modeDuringTheLoad = GetErrorMode();
+            g_system.SetLastError(ERROR_MOD_NOT_FOUND);
+            return nullptr;
+        });
+    const UINT kept = SetErrorMode(0);  // dialogs shown, as a process may start
+    EXPECT_EQ(openLibrary("talorvex.dll"), nullptr);
+    const UINT after = SetErrorMode(kept);
+    EXPECT_EQ(g_modeDuringTheLoad & (SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX),
+              static_cast<UINT>(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX));
+    EXPECT_EQ(after, 0u);
+}
+
 TEST_F(WindowsDoorTest, WhatTheConsoleCannotTellIsUnknown) {
     static BOOL answers;
     const Replaced screen(
