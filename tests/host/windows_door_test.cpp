@@ -366,6 +366,7 @@ TEST_F(WindowsDoorTest, AModuleIsLoadedByItsFullPathAndARefusalIsWorded) {
     const Replaced errorMode(
         windowsCalls(), &WindowsCalls::SetErrorMode, +[](UINT mode) -> UINT {
             done.push_back("error mode " + std::to_string(mode));
+            g_system.SetLastError(ERROR_SUCCESS);  // as a call of the system may leave it
             return 5;
         });
     const Replaced load(
