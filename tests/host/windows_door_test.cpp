@@ -408,6 +408,15 @@ TEST_F(WindowsDoorTest, TheSystemShowsNoDialogWhileAModuleLoads) {
     EXPECT_EQ(after, 0u);
 }
 
+// A module closed is gone from the process: the system unloads it.
+TEST_F(WindowsDoorTest, AModuleClosedIsUnloaded) {
+    void* library = openLibrary(TALORVEX_MODULE_PATH);
+    ASSERT_NE(library, nullptr) << lastLibraryError();
+    EXPECT_NE(GetModuleHandleW(L"talorvex.dll"), nullptr);
+    closeLibrary(library);
+    EXPECT_EQ(GetModuleHandleW(L"talorvex.dll"), nullptr);
+}
+
 TEST_F(WindowsDoorTest, WhatTheConsoleCannotTellIsUnknown) {
     static BOOL answers;
     const Replaced screen(
