@@ -18,6 +18,9 @@
 namespace talorvex::host {
 namespace {
 
+template <class Function>
+using Replaced = testing::ReplacedCall<WindowsCalls, Function>;
+
 INPUT_RECORD key(WORD virtualKey, bool down, WORD repeat = 1) {
     INPUT_RECORD record{};
     record.EventType = KEY_EVENT;
@@ -159,14 +162,12 @@ TEST(ConsoleKeysTest, LooksAtTakesAndPutsBackTheConsolesKeys) {
 DWORD g_countSaid;
 BOOL g_countMade;
 TEST(ConsoleKeysTest, AConsoleWithNoCountOfKeysOrNoneWaitingGivesNone) {
-    using Count = BOOL (*)(HANDLE, DWORD*);
-    using Peek = BOOL (*)(HANDLE, INPUT_RECORD*, DWORD, DWORD*);
-    const testing::ReplacedCall<WindowsCalls, Count> count(
+    const Replaced count(
         windowsCalls(), &WindowsCalls::GetNumberOfConsoleInputEvents, +[](HANDLE, DWORD* waiting) {
             *waiting = g_countSaid;
             return g_countMade;
         });
-    const testing::ReplacedCall<WindowsCalls, Peek> peek(
+    const Replaced peek(
         windowsCalls(), &WindowsCalls::PeekConsoleInputW, +[](HANDLE, INPUT_RECORD* into, DWORD length, DWORD* read) {
             if (length > 0) {
                 into[0] = key('A', true);

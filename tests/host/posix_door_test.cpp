@@ -496,32 +496,37 @@ TEST_F(PosixDoorTest, TheChatsCopyOfStandardOutputWaitsForLinesOnlyWhereTheTrace
     ASSERT_GE(kept, 0);
     int ends[2];
     makeQuietPipe(ends);
-    // Shared, not shared, and a descriptor given alone (the trace's own).
-    std::map<int, std::string> passedOn;
-    for (const int way : {0, 1, 2}) {
-        const bool shared = way == 1;
+    const struct {
+        const char* what;
+        bool shared;
+        bool givenAlone;  // as a bare descriptor: the trace's own
+        const char* passedOn;
+    } rows[] = {{"elsewhere", false, false, "a line\n"},
+                {"to that output", true, false, "a line\nhalf"},
+                {"a descriptor given alone", false, true, "a line\n"}};
+    for (const auto& row : rows) {
         g_system.dup2(ends[1], 1);
-        const int target = shared ? g_system.dup(ends[1]) : g_system.open("/dev/null", O_WRONLY, 0);
+        const int target = row.shared ? g_system.dup(ends[1]) : g_system.open("/dev/null", O_WRONLY, 0);
         std::string error;
-        auto redirect = way == 2 ? StdoutRedirect::toDescriptor(target, "the trace", error)
-                                 : StdoutRedirect::toOutput(OutputFile{target, shared}, "the trace", error);
+        auto redirect = row.givenAlone ? StdoutRedirect::toDescriptor(target, "the trace", error)
+                                       : StdoutRedirect::toOutput(OutputFile{target, row.shared}, "the trace", error);
         std::FILE* chat = redirect != nullptr ? redirect->openOriginal() : nullptr;
+        std::string passedOn;
         if (chat != nullptr) {
             std::fputs("a line\nhalf", chat);
-            passedOn[way] = waitingIn(ends[0]);
+            passedOn = waitingIn(ends[0]);
             std::fclose(chat);
         }
         redirect.reset();
         std::fflush(stdout);
         g_system.dup2(kept, 1);
         waitingIn(ends[0]);
+        // Checked with standard output back, where a failure is shown.
+        EXPECT_EQ(passedOn, row.passedOn) << row.what;
     }
     g_system.close(ends[0]);
     g_system.close(ends[1]);
     g_system.close(kept);
-    EXPECT_EQ(passedOn[0], "a line\n");
-    EXPECT_EQ(passedOn[1], "a line\nhalf");
-    EXPECT_EQ(passedOn[2], "a line\n");
 }
 
 // Standard output sent to a terminal shows the module's trace a line at a
@@ -723,6 +728,13 @@ bool holding(int signal) {
     return sigismember(&blocked, signal) == 1;
 }
 
+// Whether the signal waits for this thread, held back.
+bool pendingHere(int signal) {
+    sigset_t pending;
+    sigpending(&pending);
+    return sigismember(&pending, signal) == 1;
+}
+
 // The signals held by the test itself, as a caller of the door may hold them.
 void holdByHand(std::initializer_list<int> signals) {
     sigset_t held;
@@ -807,16 +819,13 @@ TEST_F(PosixDoorDeathTest, AChangeOfSizeWaitsWhileTheLineIsDrawn) {
         {
             std::FILE* keys = editingALine("k");
             std::raise(SIGWINCH);
-            sigset_t pending;
-            sigpending(&pending);
-            const bool heldWhileDrawn = sigismember(&pending, SIGWINCH) == 1;
+            const bool heldWhileDrawn = pendingHere(SIGWINCH);
             char byte = 0;
             const bool endsTheWait = waitForKey(keys, byte) == KeyWait::Resized;
             const bool keyTaken = waitForKey(keys, byte) == KeyWait::Key && byte == 'k';
             // Drawing what the key did: held again.
             std::raise(SIGWINCH);
-            sigpending(&pending);
-            const bool heldAfterTheWait = sigismember(&pending, SIGWINCH) == 1;
+            const bool heldAfterTheWait = pendingHere(SIGWINCH);
             releaseWindowResizes();
             _exit(heldWhileDrawn && endsTheWait && keyTaken && heldAfterTheWait && !holding(SIGWINCH) ? 0 : 1);
         },
@@ -1070,10 +1079,7 @@ TEST_F(PosixDoorDeathTest, ASignalTheCallerHoldsStaysHeldThroughTheWait) {
             char byte = 0;
             leaveTheStackDirty();
             const KeyWait wait = waitForKey(keys, byte);
-            sigset_t pending;
-            sigpending(&pending);
-            _exit(wait == KeyWait::Key && byte == 'k' && !g_userSignalCame && holding(SIGUSR1) &&
-                          sigismember(&pending, SIGUSR1) == 1
+            _exit(wait == KeyWait::Key && byte == 'k' && !g_userSignalCame && holding(SIGUSR1) && pendingHere(SIGUSR1)
                       ? 0
                       : 1);
         },
