@@ -260,7 +260,10 @@ shows "talorvex-chat: cannot read the console: Invalid handle." 1 ||
 # has a screen, so the suite's own run leaves these tests untried.
 start_session "$tests" --gtest_color=no --gtest_filter='ConsoleKeysTest.*:ConsoleLineTest.*:ConsoleScreenTest.*'
 wait_for "exit status"
-shows "[  PASSED  ] 5 tests." 1 || fail "the console's keys, lines, screen or colours went other than the chat expects"
+# Every test run, none left out: a count of them here would go stale with
+# the next one added, so the screen is read for any failed or skipped.
+{ shows "[  PASSED  ] " 1 && ! shows "[  FAILED  ]" 1 && ! shows "[  SKIPPED ]" 1; } ||
+  fail "the console's keys, lines, screen or colours went other than the chat expects"
 
 # A reader of the Unix system beneath wine that leaves after the first line
 # (`| head -1`): the pipe is the Unix system's, whose failed write wine
