@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -136,6 +138,51 @@ TEST_F(WindowsDoorTest, AConsoleTakesTextAsCharactersInWhateverPiecesItTakes) {
             return TRUE;
         });
     EXPECT_FALSE(writeAll(1, "x"));
+}
+
+// A coloured reply written by the door to a console that tells its
+// colours, or cannot: whether the reply's text came whole, its red run kept
+// the background of the colours given and the text after it is in them.
+// The attributes asked go to standard error, for a failure to show.
+constexpr WORD kOwnersColours = BACKGROUND_BLUE | FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_INTENSITY;
+constexpr WORD kGreyOnBlack = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
+BOOL g_consoleTellsColours;
+bool aColouredReplyEndsIn(WORD colours) {
+    static std::vector<WORD> shownIn;
+    const Replaced mode(windowsCalls(), &WindowsCalls::GetConsoleMode, anyHandleIsAConsole);
+    const Replaced write(windowsCalls(), &WindowsCalls::WriteConsoleW, keptOnTheConsole);
+    const Replaced screen(
+        windowsCalls(), &WindowsCalls::GetConsoleScreenBufferInfo, +[](HANDLE, CONSOLE_SCREEN_BUFFER_INFO* info) {
+            if (g_consoleTellsColours) {
+                info->wAttributes = kOwnersColours;
+            }
+            return g_consoleTellsColours;
+        });
+    const Replaced attributes(
+        windowsCalls(), &WindowsCalls::SetConsoleTextAttribute, +[](HANDLE, WORD asked) {
+            shownIn.push_back(asked);
+            return TRUE;
+        });
+    writeText(stdout, "\x1b[31mred\x1b[0m plain");
+    for (const WORD asked : shownIn) {
+        std::fprintf(stderr, "%#x ", asked);
+    }
+    return g_console == u"red plain" && shownIn.size() == 3 && (shownIn[0] & 0xF0) == (colours & 0xF0) &&
+           shownIn[1] == colours && shownIn[2] == colours;
+}
+
+// A coloured reply leaves the console in the colours its owner chose, and
+// in grey on black where the console cannot say which those are. They are
+// read once a process, when the first code reaches the console, so each
+// case starts a process afresh.
+using WindowsDoorDeathTest = WindowsDoorTest;
+TEST_F(WindowsDoorDeathTest, AColouredReplyLeavesTheConsoleInItsOwnersColours) {
+    for (const BOOL tells : {TRUE, FALSE}) {
+        g_consoleTellsColours = tells;
+        EXPECT_EXIT(std::exit(aColouredReplyEndsIn(tells ? kOwnersColours : kGreyOnBlack) ? 0 : 1),
+                    ::testing::ExitedWithCode(0), "")
+            << (tells ? "the console tells its colours" : "the console cannot tell its colours");
+    }
 }
 
 TEST_F(WindowsDoorTest, WritesToAPipeTakenInPiecesCarryEverything) {
