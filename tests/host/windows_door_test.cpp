@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -208,6 +209,27 @@ TEST_F(WindowsDoorTest, WritesToAPipeTakenInPiecesCarryEverything) {
 // How the system says a pipe's reader has gone, as the C runtime's failed
 // write leaves it; a full disk is no reader gone. Each is judged on the
 // stream it happened to, at the write.
+// A read into more room than one call of the C runtime takes asks for what
+// one call takes: a count past that is refused, and one cut to 32 bits may
+// ask for nothing, which reads as the end of the file.
+TEST_F(WindowsDoorTest, AReadIntoMoreRoomThanOneCallTakesAsksForWhatItTakes) {
+    static unsigned asked;
+    const Replaced read(
+        windowsCalls(), &WindowsCalls::read, +[](int, void*, unsigned size) {
+            asked = size;
+            return 1;
+        });
+    std::vector<std::size_t> rooms{std::size_t{3} << 30};
+    if constexpr (sizeof(std::size_t) > 4) {
+        rooms.push_back(static_cast<std::size_t>(std::uint64_t{1} << 32));
+    }
+    char byte = 0;
+    for (const std::size_t room : rooms) {
+        EXPECT_EQ(readDescriptor(0, &byte, room), 1) << room;
+        EXPECT_EQ(asked, 1u << 30) << room;
+    }
+}
+
 TEST_F(WindowsDoorTest, AFailedWriteSaysWhetherItsReaderIsGone) {
     static unsigned long error;
     const Replaced doserrno(
@@ -554,6 +576,13 @@ TEST_F(WindowsDoorTest, AFileIsTheSameOnlyAsItselfAndLeftClosed) {
     EXPECT_FALSE(sameFile(one, other));
     EXPECT_FALSE(sameFile(one, one + ".missing"));
     EXPECT_EQ(openAndClose(), before);
+    // A file that another program holds open, sharing it with none, is
+    // still told apart: looking at what it is reads none of it.
+    const HANDLE held = CreateFileA(other.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(sameFile(other, other));
+    EXPECT_FALSE(sameFile(one, other));
+    CloseHandle(held);
 }
 
 TEST_F(WindowsDoorTest, TheClockIsTheTables) {
