@@ -141,6 +141,17 @@ TEST_F(WindowsDoorTest, AConsoleTakesTextAsCharactersInWhateverPiecesItTakes) {
     EXPECT_FALSE(writeAll(1, "x"));
 }
 
+// A console that fails a coloured reply's first run is closing: the runs
+// after it are not tried.
+TEST_F(WindowsDoorTest, AColouredReplyEndsAtTheConsolesFirstFailedWrite) {
+    const Replaced mode(windowsCalls(), &WindowsCalls::GetConsoleMode, anyHandleIsAConsole);
+    const Replaced write(windowsCalls(), &WindowsCalls::WriteConsoleW, keptOnTheConsole);
+    g_console.clear();
+    g_script.failures["WriteConsoleW"] = {1};
+    writeText(stdout, "\x1b[31mred\x1b[0m plain");
+    EXPECT_EQ(g_console, u"");
+}
+
 // A coloured reply written by the door to a console that tells its
 // colours, or cannot: whether the reply's text came whole, its red run kept
 // the background of the colours given and the text after it is in them.
@@ -575,6 +586,8 @@ TEST_F(WindowsDoorTest, AFileIsTheSameOnlyAsItselfAndLeftClosed) {
     EXPECT_TRUE(sameFile(one, one));
     EXPECT_FALSE(sameFile(one, other));
     EXPECT_FALSE(sameFile(one, one + ".missing"));
+    // Two files still to be made are not one: neither has been told apart.
+    EXPECT_FALSE(sameFile(one + ".missing", other + ".missing"));
     EXPECT_EQ(openAndClose(), before);
     // A file that another program holds open, sharing it with none, is
     // still told apart: looking at what it is reads none of it.
