@@ -261,6 +261,23 @@ TEST_F(WindowsDoorTest, AFailedWriteSaysWhetherItsReaderIsGone) {
         EXPECT_EQ(readerGone(stream), c.gone) << c.error;
         std::fclose(stream);
     }
+    // A stream whose write failed for another reason, then took a line
+    // whole, has a reader still, whatever the system's last error says.
+    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(stream, nullptr);
+    error = ERROR_DISK_FULL;
+    writeText(stream, "a line\n");
+    {
+        const Replaced write(
+            windowsCalls(), &WindowsCalls::fwrite,
+            +[](const void*, std::size_t, std::size_t count, std::FILE*) { return count; });
+        const Replaced flush(
+            windowsCalls(), &WindowsCalls::fflush, +[](std::FILE*) { return 0; });
+        error = ERROR_NO_DATA;
+        writeText(stream, "another line\n");
+    }
+    EXPECT_FALSE(readerGone(stream));
+    std::fclose(stream);
 }
 
 TEST_F(WindowsDoorTest, ATraceFileThatCannotBeHadSaysWhyAndLeavesNothingOpen) {
