@@ -241,6 +241,21 @@ TEST_F(WindowsDoorTest, AReadIntoMoreRoomThanOneCallTakesAsksForWhatItTakes) {
     }
 }
 
+// A key waiting is read as one; an input with no more to give ends the wait.
+TEST_F(WindowsDoorTest, AWaitForAKeyTakesOneOrEnds) {
+    int ends[2];
+    ASSERT_EQ(g_system.pipe(ends, 65536, _O_BINARY), 0);
+    ASSERT_EQ(g_system.write(ends[1], "k", 1), 1);
+    g_system.close(ends[1]);
+    std::FILE* keys = _fdopen(ends[0], "rb");
+    ASSERT_NE(keys, nullptr);
+    char byte = 0;
+    EXPECT_EQ(waitForKey(keys, byte), KeyWait::Key);
+    EXPECT_EQ(byte, 'k');
+    EXPECT_EQ(waitForKey(keys, byte), KeyWait::Ended);
+    std::fclose(keys);
+}
+
 TEST_F(WindowsDoorTest, AFailedWriteSaysWhetherItsReaderIsGone) {
     static unsigned long error;
     const Replaced doserrno(
