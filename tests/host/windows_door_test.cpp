@@ -630,6 +630,22 @@ TEST_F(WindowsDoorTest, AFileIsTheSameOnlyAsItselfAndLeftClosed) {
     CloseHandle(held);
 }
 
+// Memory the system gave, such as its words for an error, goes back to it
+// through the table: a block large enough that the heap takes it straight
+// from the system is no longer held once let go.
+TEST_F(WindowsDoorTest, MemoryLetGoIsTheSystemsAgain) {
+    constexpr SIZE_T kLarge = SIZE_T{64} << 20;
+    const HLOCAL memory = LocalAlloc(LMEM_FIXED, kLarge);
+    ASSERT_NE(memory, nullptr);
+    const auto state = [memory] {
+        MEMORY_BASIC_INFORMATION region{};
+        return VirtualQuery(memory, &region, sizeof region) != 0 ? region.State : DWORD{0};
+    };
+    ASSERT_EQ(state(), static_cast<DWORD>(MEM_COMMIT));
+    EXPECT_EQ(windowsCalls().LocalFree(memory), nullptr);
+    EXPECT_NE(state(), static_cast<DWORD>(MEM_COMMIT));
+}
+
 TEST_F(WindowsDoorTest, TheClockIsTheTables) {
     static const auto kSet = std::chrono::steady_clock::time_point(std::chrono::hours(7));
     const Replaced now(
