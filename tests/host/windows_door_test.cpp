@@ -574,8 +574,9 @@ TEST_F(WindowsDoorTest, AConsoleLineIsReadWholeDroppedOrItsFailureWorded) {
     const Replaced read(
         windowsCalls(), &WindowsCalls::ReadConsoleW,
         +[](HANDLE, void* into, DWORD length, DWORD* count, CONSOLE_READCONSOLE_CONTROL*) -> BOOL {
-            if (failWith != 0) {
-                g_system.SetLastError(failWith);
+            // A console with nothing typed left fails a read.
+            if (failWith != 0 || g_typed.empty()) {
+                g_system.SetLastError(failWith != 0 ? failWith : ERROR_INVALID_HANDLE);
                 return FALSE;
             }
             const DWORD taken = std::min<DWORD>(length, static_cast<DWORD>(g_typed.size()));
@@ -590,6 +591,11 @@ TEST_F(WindowsDoorTest, AConsoleLineIsReadWholeDroppedOrItsFailureWorded) {
     g_typed = std::u16string(5000, u'ж') + u"\r\n";
     EXPECT_EQ(readConsoleLine(line, failure), ConsoleRead::Line);
     EXPECT_EQ(line.size(), 10000u);
+    EXPECT_EQ(failure, "");
+    // A read that comes back short of what was asked, with no line break,
+    // was cut by Ctrl-C: the line is dropped, and no read follows it.
+    g_typed = u"abc";
+    EXPECT_EQ(readConsoleLine(line, failure), ConsoleRead::Dropped);
     EXPECT_EQ(failure, "");
     failWith = ERROR_OPERATION_ABORTED;
     EXPECT_EQ(readConsoleLine(line, failure), ConsoleRead::Dropped);
