@@ -70,9 +70,13 @@ start_session() {
   if [ -n "${err:-}" ]; then
     command="$command 2>$(printf '%q' "$err")"
   fi
-  tmux_ kill-session -t chat 2>/dev/null || true
-  tmux_ -f /dev/null new-session -d -s chat -x "${columns:-120}" -y 50 \
+  # The new session is made before the last one ends: tmux's server exits
+  # once it has no session, and a command that reaches it as it exits is
+  # lost ("server exited unexpectedly").
+  tmux_ -f /dev/null new-session -d -s next -x "${columns:-120}" -y 50 \
     "cd $(printf '%q' "${in:-$work}") && $command; echo \"exit status \$?\"; sleep 600"
+  tmux_ kill-session -t =chat 2>/dev/null || true
+  tmux_ rename-session -t =next chat
 }
 
 # The program and its DLL in a folder named in two scripts, as a user's
