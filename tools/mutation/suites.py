@@ -61,20 +61,40 @@ _suites = itertools.count()
 
 
 def stop_marked(mark):
-    """Stops every process whose environment holds the suite's mark, but
-    wine's server, which its programs share and which ends by itself."""
+    """Stops every process whose environment holds the suite's mark. A wine
+    server the suite started goes too, with every program of its prefix:
+    left running, it would outlive the background programs (services.exe and
+    the like) stopped here, and the next suite's first program would start
+    them again holding that test's output, which ctest then waits on until
+    the suite is stopped as a hang. Suites under wine run one at a time, so
+    no other suite's programs are on that server."""
     wanted = ("TALORVEX_MUTANT_SUITE=" + mark).encode()
+    marked, prefixes = [], set()
     for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
             with open("/proc/%s/environ" % pid, "rb") as f:
-                if wanted not in f.read().split(b"\0"):
-                    continue
+                environment = f.read().split(b"\0")
+            if wanted not in environment:
+                continue
             with open("/proc/%s/comm" % pid) as f:
                 if f.read().startswith("wineserver"):
-                    continue
-            os.kill(int(pid), signal.SIGKILL)
+                    prefixes.update(v[len(b"WINEPREFIX="):].decode() for v in environment
+                                    if v.startswith(b"WINEPREFIX="))
+            marked.append(int(pid))
         except (OSError, ValueError):
             pass  # gone already, or not ours to read
+    for prefix in prefixes:
+        # The server ends its programs first, and saves the prefix's registry.
+        try:
+            subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=prefix), timeout=30,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        except (OSError, subprocess.TimeoutExpired):
+            pass
+    for pid in marked:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
 
 
 def contained(cmd, timeout, memory=None, **kw):
@@ -272,11 +292,23 @@ class Build:
         first = self.killers.get(path)
         if first:
             ok, failed = self.run_suite(":".join(first), env=env)
-            if not ok:
+            if not ok and self.again(failed, env):
                 return failed
         ok, failed = self.run_suite(None, env=env)
-        if ok:
+        if ok or not self.again(failed, env):
             return None
         if names_a_test(failed) and failed not in self.killers[path]:
             self.killers[path].append(failed)
         return failed
+
+    def again(self, failed, env):
+        """Whether a test that failed with the mutant in fails again, run on
+        its own: a busy machine can fail a terminal test once, and a mutant
+        is caught only by a failure that comes back. (A hang or a crash of
+        the whole suite is not run twice: it costs the suite's whole time.)"""
+        if not names_a_test(failed):
+            return True
+        ok, _ = self.run_suite(failed, env=env)
+        if ok:
+            log("    %s failed once and passed on its own: no catch" % failed)
+        return not ok
