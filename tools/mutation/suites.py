@@ -253,7 +253,7 @@ class Build:
         if only:
             cmd.append("--gtest_filter=" + only)
         r = contained(cmd, timeout, memory=NATIVE_MEMORY, cwd=self.dir, env=env)
-        m = re.search(r"^\[  FAILED  \] (\S+)", r.stdout, re.M)
+        m = re.search(r"^\[  FAILED  \] ([^\s,]+)", r.stdout, re.M)
         if r.returncode != 0:
             return False, m.group(1) if m else _status(r.returncode)
         return True, None
@@ -270,7 +270,7 @@ class Build:
                 cmd.append("--gtest_filter=" + ":".join(wanted))
             r = contained(cmd, timeout, cwd=gtest[1], env=env)
             if r.returncode != 0:
-                m = re.search(r"^\[  FAILED  \] (\S+)", r.stdout, re.M)
+                m = re.search(r"^\[  FAILED  \] ([^\s,]+)", r.stdout, re.M)
                 return False, m.group(1) if m else _status(r.returncode)
         others = [n for n in names if "." not in n] if names else None
         if names is not None and not others:
