@@ -293,6 +293,24 @@ TEST_F(WindowsDoorTest, AFailedWriteSaysWhetherItsReaderIsGone) {
     }
     EXPECT_FALSE(readerGone(stream));
     std::fclose(stream);
+    // A file that took the line whole has a reader, whatever failure the
+    // system's last error still tells of, also once the stream is in error
+    // for something other than a write of the chat's.
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    error = ERROR_NO_DATA;
+    writeText(file, "a line\n");
+    // The stream's descriptor then stands for the file opened only to read,
+    // and a write of another's fails.
+    const int readOnly = _open(path.c_str(), _O_RDONLY | _O_BINARY);
+    ASSERT_GE(readOnly, 0);
+    ASSERT_EQ(_dup2(readOnly, _fileno(file)), 0);
+    _close(readOnly);
+    std::fputs("another's line\n", file);
+    std::fflush(file);
+    ASSERT_NE(std::ferror(file), 0);
+    EXPECT_FALSE(readerGone(file));
+    std::fclose(file);
 }
 
 TEST_F(WindowsDoorTest, ATraceFileThatCannotBeHadSaysWhyAndLeavesNothingOpen) {
