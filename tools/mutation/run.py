@@ -5,7 +5,8 @@ the mutant runs with fail-fast (suites.py lists the builds): the native one
 for what it compiles, then the build without libedit, the release build,
 the 32-bit Linux build and the 64-bit Windows build for the files or lines
 only they compile. The tests that caught an earlier mutant of the same file
-run first, alone; only when they pass does the whole suite run. A native
+run first, alone; only when they pass does the whole suite run. A test
+that fails counts as a catch only if it fails again, run on its own. A native
 survivor is tried again on the Windows suite where that build compiles its
 file, and then on the sanitizers' suite. A mutant listed as equivalent is
 left out, unless its entry names suites where it could show: it is judged
