@@ -87,6 +87,13 @@ int scriptedWrite(int descriptor, const void* from, unsigned size) {
     return error != 0 ? (errno = error, -1) : g_system.write(descriptor, from, g_script.pieceOf(size));
 }
 
+// The lowest descriptor free: the one the next open would take.
+int lowestFree() {
+    const int probe = g_system.dup(0);
+    g_system.close(probe);
+    return probe;
+}
+
 // A console played by the test: any handle has a console's mode, and what
 // is written to it is kept, with the attributes it was written in.
 std::u16string g_console;
@@ -350,11 +357,6 @@ TEST_F(WindowsDoorTest, ATraceFileThatCannotBeHadSaysWhyAndLeavesNothingOpen) {
 // A pipe to show the trace on a console through, and a stream for the
 // transcript, refused by the system: said, and nothing left open.
 TEST_F(WindowsDoorTest, WhatTheChatNeedsBesideTheTraceIsNamedWhenRefused) {
-    const auto lowestFree = [] {
-        const int probe = g_system.dup(0);
-        g_system.close(probe);
-        return probe;
-    };
     const Replaced pipe(
         windowsCalls(), &WindowsCalls::pipe, +[](int*, unsigned, int) {
             errno = EMFILE;
@@ -385,11 +387,13 @@ TEST_F(WindowsDoorTest, AModuleFileIsReadWholeOrLeftToTheLoader) {
     const std::string module = testing::readFile(TALORVEX_MODULE_PATH);
     const Replaced open(windowsCalls(), &WindowsCalls::wopen, scriptedOpen);
     const Replaced read(windowsCalls(), &WindowsCalls::read, scriptedRead);
+    const int freeBefore = lowestFree();
     g_script.piece = 100;
     const auto whole = readFileStart(TALORVEX_MODULE_PATH, kModuleHeaderBytes);
     ASSERT_TRUE(whole.has_value());
     EXPECT_EQ(whole->bytes, module.substr(0, kModuleHeaderBytes));
     EXPECT_EQ(whole->size, module.size());
+    EXPECT_EQ(lowestFree(), freeBefore) << "the file read is left open";
     g_script.piece = 0;
 
     // With standard input closed the file opens as descriptor 0, and is
@@ -409,6 +413,7 @@ TEST_F(WindowsDoorTest, AModuleFileIsReadWholeOrLeftToTheLoader) {
             windowsCalls(), &WindowsCalls::filelengthi64, +[](int) { return -1LL; });
         EXPECT_FALSE(readFileStart(TALORVEX_MODULE_PATH, kModuleHeaderBytes).has_value());
     }
+    EXPECT_EQ(lowestFree(), freeBefore) << "a file that could not be read is left open";
     g_script.piece = 0;
     // A start that came whole in one read is read no further: a read past
     // what is needed could only fail, and lose a good start.
