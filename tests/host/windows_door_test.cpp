@@ -406,8 +406,21 @@ TEST_F(WindowsDoorTest, AModuleFileIsReadWholeOrLeftToTheLoader) {
     g_script.piece = 100;
     g_script.failures = {{"read", {0, EIO}}};
     EXPECT_FALSE(readFileStart(TALORVEX_MODULE_PATH, kModuleHeaderBytes).has_value());
-    g_script.failures = {{"wopen", {ENOENT}}};
-    EXPECT_FALSE(readFileStart(TALORVEX_MODULE_PATH, kModuleHeaderBytes).has_value());
+    {
+        // A file that does not open leaves no descriptor to close: the C
+        // runtime takes a close of -1 as an invalid parameter, for which
+        // Microsoft's newer runtimes end the program.
+        static int closedUnopened;
+        closedUnopened = 0;
+        const Replaced close(
+            windowsCalls(), &WindowsCalls::close, +[](int descriptor) {
+                closedUnopened += descriptor < 0 ? 1 : 0;
+                return g_system.close(descriptor);
+            });
+        g_script.failures = {{"wopen", {ENOENT}}};
+        EXPECT_FALSE(readFileStart(TALORVEX_MODULE_PATH, kModuleHeaderBytes).has_value());
+        EXPECT_EQ(closedUnopened, 0);
+    }
     {
         const Replaced length(
             windowsCalls(), &WindowsCalls::filelengthi64, +[](int) { return -1LL; });
