@@ -659,7 +659,19 @@ TEST_F(WindowsDoorTest, AFileIsTheSameOnlyAsItselfAndLeftClosed) {
     const HANDLE before = openAndClose();
     EXPECT_TRUE(sameFile(one, one));
     EXPECT_FALSE(sameFile(one, other));
-    EXPECT_FALSE(sameFile(one, one + ".missing"));
+    {
+        // A file that is not there leaves no handle to let go: the system's
+        // "invalid handle" is also the process's own.
+        static int invalidLetGo;
+        invalidLetGo = 0;
+        const Replaced close(
+            windowsCalls(), &WindowsCalls::CloseHandle, +[](HANDLE handle) {
+                invalidLetGo += handle == INVALID_HANDLE_VALUE ? 1 : 0;
+                return CloseHandle(handle);
+            });
+        EXPECT_FALSE(sameFile(one, one + ".missing"));
+        EXPECT_EQ(invalidLetGo, 0);
+    }
     // Two files still to be made are not one: neither has been told apart.
     EXPECT_FALSE(sameFile(one + ".missing", other + ".missing"));
     EXPECT_EQ(openAndClose(), before);
