@@ -224,9 +224,6 @@ TEST_F(WindowsDoorTest, WritesToAPipeTakenInPiecesCarryEverything) {
     EXPECT_FALSE(writeAll(1, "x"));
 }
 
-// How the system says a pipe's reader has gone, as the C runtime's failed
-// write leaves it; a full disk is no reader gone. Each is judged on the
-// stream it happened to, at the write.
 // A read into more room than one call of the C runtime takes asks for what
 // one call takes: a count past that is refused, and one cut to 32 bits may
 // ask for nothing, which reads as the end of the file.
@@ -263,6 +260,9 @@ TEST_F(WindowsDoorTest, AWaitForAKeyTakesOneOrEnds) {
     std::fclose(keys);
 }
 
+// How the system says a pipe's reader has gone, as the C runtime's failed
+// write leaves it; a full disk is no reader gone. Each is judged on the
+// stream it happened to, at the write.
 TEST_F(WindowsDoorTest, AFailedWriteSaysWhetherItsReaderIsGone) {
     static unsigned long error;
     const Replaced doserrno(
