@@ -143,6 +143,14 @@ def names_a_test(failure):
     return not failure.startswith(("a hang", "the suite's exit status"))
 
 
+def _first_failed(r):
+    """The first test a GoogleTest program's output names as failed (without
+    the comma it prints after a parameterised test's name), or its exit
+    status where it names none."""
+    m = re.search(r"^\[  FAILED  \] ([^\s,]+)", r.stdout, re.M)
+    return m.group(1) if m else _status(r.returncode)
+
+
 def _status(returncode):
     if returncode == -signal.SIGILL:
         return "the suite's exit status %d (a trap: undefined behaviour)" % returncode
@@ -253,9 +261,8 @@ class Build:
         if only:
             cmd.append("--gtest_filter=" + only)
         r = contained(cmd, timeout, memory=NATIVE_MEMORY, cwd=self.dir, env=env)
-        m = re.search(r"^\[  FAILED  \] ([^\s,]+)", r.stdout, re.M)
         if r.returncode != 0:
-            return False, m.group(1) if m else _status(r.returncode)
+            return False, _first_failed(r)
         return True, None
 
     def _run_with_ctest(self, names, timeout, env):
@@ -270,8 +277,7 @@ class Build:
                 cmd.append("--gtest_filter=" + ":".join(wanted))
             r = contained(cmd, timeout, cwd=gtest[1], env=env)
             if r.returncode != 0:
-                m = re.search(r"^\[  FAILED  \] ([^\s,]+)", r.stdout, re.M)
-                return False, m.group(1) if m else _status(r.returncode)
+                return False, _first_failed(r)
         others = [n for n in names if "." not in n] if names else None
         if names is not None and not others:
             return True, None
