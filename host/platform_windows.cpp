@@ -403,18 +403,18 @@ void closeLibrary(void* library) { call().FreeLibrary(static_cast<HMODULE>(libra
 namespace {
 
 // The system's own words for an error code, without the line break it ends
-// them with.
+// them with; its number where it has none.
 std::string systemMessage(DWORD code) {
     wchar_t* text = nullptr;
     const DWORD length = call().FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
         reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string reason = length > 0 ? utf8FromUtf16(asUtf16(text, length)) : "error " + std::to_string(code);
+    std::string reason = length > 0 ? utf8FromUtf16(asUtf16(text, length)) : "";
     call().LocalFree(text);
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) {
         reason.pop_back();
     }
-    return reason;
+    return reason.empty() ? "error " + std::to_string(code) : reason;
 }
 
 }  // namespace

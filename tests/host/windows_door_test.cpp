@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -137,6 +138,14 @@ TEST_F(WindowsDoorTest, AConsoleTakesTextAsCharactersInWhateverPiecesItTakes) {
         }
     }
     g_script.piece = 0;
+    // Any other character at the piece's end, one below the surrogates
+    // or one above them, is no pair's first half: the piece is whole.
+    for (const std::string last : {"x", "\xef\xbd\x81"}) {
+        g_console.clear();
+        g_consoleCalls.clear();
+        EXPECT_TRUE(writeAll(1, std::string(8191, 'x') + last + "tail"));
+        EXPECT_EQ(g_consoleCalls, (std::vector<std::string>{"write 8192", "write 4"})) << last;
+    }
     // A console that takes nothing, or fails, takes no more.
     g_script.failures["WriteConsoleW"] = {1};
     EXPECT_FALSE(writeAll(1, "x"));
@@ -146,6 +155,29 @@ TEST_F(WindowsDoorTest, AConsoleTakesTextAsCharactersInWhateverPiecesItTakes) {
             return TRUE;
         });
     EXPECT_FALSE(writeAll(1, "x"));
+}
+
+// Text for the console comes after what the stream already held, and text
+// without codes is shown as the codes last asked: the door sets no colours
+// of its own for it.
+TEST_F(WindowsDoorTest, PlainTextForTheConsoleFollowsTheStreamInTheColoursShown) {
+    const Replaced mode(windowsCalls(), &WindowsCalls::GetConsoleMode, anyHandleIsAConsole);
+    const Replaced write(windowsCalls(), &WindowsCalls::WriteConsoleW, keptOnTheConsole);
+    const Replaced flush(
+        windowsCalls(), &WindowsCalls::fflush, +[](std::FILE* stream) {
+            g_consoleCalls.push_back("flush");
+            return g_system.fflush(stream);
+        });
+    const Replaced attributes(
+        windowsCalls(), &WindowsCalls::SetConsoleTextAttribute, +[](HANDLE, WORD) {
+            g_consoleCalls.push_back("colours");
+            return TRUE;
+        });
+    g_console.clear();
+    g_consoleCalls.clear();
+    writeText(stdout, "plain text\n");
+    EXPECT_EQ(g_console, u"plain text\n");
+    EXPECT_EQ(g_consoleCalls, (std::vector<std::string>{"flush", "write 11"}));
 }
 
 // A console that fails a coloured reply's first run is closing: the runs
@@ -531,6 +563,54 @@ TEST_F(WindowsDoorTest, AModuleIsLoadedByItsFullPathAndARefusalIsWorded) {
     const std::string worded = lastLibraryError();
     EXPECT_FALSE(worded.empty());
     EXPECT_FALSE(worded.ends_with("\n") || worded.ends_with(" ")) << worded;
+    {
+        // A path the system cannot make full is given to the loader as it
+        // came.
+        const Replaced noFullPath(
+            windowsCalls(), &WindowsCalls::GetFullPathNameW,
+            +[](const wchar_t*, DWORD, wchar_t*, wchar_t**) -> DWORD { return 0; });
+        const Replaced loadAsGiven(
+            windowsCalls(), &WindowsCalls::LoadLibraryExW, +[](const wchar_t* path, HANDLE, DWORD) -> HMODULE {
+                done.push_back(std::wstring(path) == L"talorvex.dll" ? "load the path given" : "load another path");
+                return nullptr;
+            });
+        done.clear();
+        EXPECT_EQ(openLibrary("talorvex.dll"), nullptr);
+        EXPECT_EQ(done[1], "load the path given");
+    }
+    // The system's words, which it gave in memory of its own and takes back,
+    // without the line break they end with; words that are all line breaks
+    // say nothing, and the error is told by number as where it has none.
+    static const wchar_t* words;
+    static HLOCAL given;
+    static HLOCAL letGo;
+    const Replaced systemWords(
+        windowsCalls(), &WindowsCalls::FormatMessageW,
+        +[](DWORD, const void*, DWORD, DWORD, wchar_t* into, DWORD, va_list*) -> DWORD {
+            const std::size_t length = std::wcslen(words);
+            auto* text = static_cast<wchar_t*>(LocalAlloc(LMEM_FIXED, (length + 1) * sizeof(wchar_t)));
+            std::copy_n(words, length + 1, text);
+            *reinterpret_cast<wchar_t**>(into) = text;
+            given = text;
+            return static_cast<DWORD>(length);
+        });
+    const Replaced takenBack(
+        windowsCalls(), &WindowsCalls::LocalFree, +[](HLOCAL memory) {
+            letGo = memory;
+            return g_system.LocalFree(memory);
+        });
+    struct Case {
+        const wchar_t* words;
+        std::string reason;
+    };
+    for (const Case& c : {Case{L"Not a valid application. \r\n", "Not a valid application."},
+                          Case{L"\r\n", "error " + std::to_string(ERROR_BAD_EXE_FORMAT)}}) {
+        words = c.words;
+        letGo = nullptr;
+        g_system.SetLastError(ERROR_BAD_EXE_FORMAT);
+        EXPECT_EQ(lastLibraryError(), c.reason);
+        EXPECT_EQ(letGo, given);
+    }
     const Replaced noWords(
         windowsCalls(), &WindowsCalls::FormatMessageW,
         +[](DWORD, const void*, DWORD, DWORD, wchar_t*, DWORD, va_list*) -> DWORD { return 0; });
@@ -682,6 +762,42 @@ TEST_F(WindowsDoorTest, AFileIsTheSameOnlyAsItselfAndLeftClosed) {
     EXPECT_TRUE(sameFile(other, other));
     EXPECT_FALSE(sameFile(one, other));
     CloseHandle(held);
+}
+
+// A file is told apart by its volume and its index there, the index's
+// high half as much as its low: files alike in all but one are two. A
+// path names what a descriptor has open only when the two are one file.
+BY_HANDLE_FILE_INFORMATION identityOf(std::size_t which) {
+    constexpr DWORD kVolumeHighLow[][3] = {{1, 2, 3}, {9, 2, 3}, {1, 9, 3}, {1, 2, 9}};
+    BY_HANDLE_FILE_INFORMATION info{};
+    info.dwVolumeSerialNumber = kVolumeHighLow[which][0];
+    info.nFileIndexHigh = kVolumeHighLow[which][1];
+    info.nFileIndexLow = kVolumeHighLow[which][2];
+    return info;
+}
+HANDLE identityHandle(std::size_t which) { return reinterpret_cast<HANDLE>(0x100 + which); }
+TEST_F(WindowsDoorTest, FilesAreOneOnlyWhereVolumeAndWholeIndexAgree) {
+    const Replaced open(
+        windowsCalls(), &WindowsCalls::CreateFileW,
+        +[](const wchar_t* path, DWORD, DWORD, SECURITY_ATTRIBUTES*, DWORD, DWORD, HANDLE) {
+            return identityHandle(std::wcstoul(path, nullptr, 10));
+        });
+    const Replaced info(
+        windowsCalls(), &WindowsCalls::GetFileInformationByHandle, +[](HANDLE file, BY_HANDLE_FILE_INFORMATION* into) {
+            *into = identityOf(reinterpret_cast<std::uintptr_t>(file) - 0x100);
+            return TRUE;
+        });
+    const Replaced close(
+        windowsCalls(), &WindowsCalls::CloseHandle, +[](HANDLE) { return TRUE; });
+    const Replaced descriptor(
+        windowsCalls(), &WindowsCalls::get_osfhandle,
+        +[](int which) { return reinterpret_cast<std::intptr_t>(identityHandle(static_cast<std::size_t>(which))); });
+    EXPECT_TRUE(sameFile("0", "0"));
+    EXPECT_TRUE(namesFileOf("0", 0));
+    for (const char* other : {"1", "2", "3"}) {
+        EXPECT_FALSE(sameFile("0", other)) << other;
+        EXPECT_FALSE(namesFileOf("0", std::atoi(other))) << other;
+    }
 }
 
 // Memory the system gave, such as its words for an error, goes back to it
