@@ -182,7 +182,7 @@ class Plan:
     """The chosen mutants sorted by what the run does with them."""
 
     def __init__(self, items, known, kept):
-        self.equivalent, self.elsewhere, self.earlier, self.todo = [], [], [], []
+        self.equivalent, self.elsewhere, self.earlier, self.unbuilt, self.todo = [], [], [], [], []
         for item in items:
             item.entry = known.match(item.m.path, item.place, item.before, item.after)
             if item.entry and not item.entry.judge_on:
@@ -193,11 +193,13 @@ class Plan:
                 self.elsewhere.append(item)
             elif kept and kept.killed(item.m.path, item.place, item.before, item.after):
                 self.earlier.append(item)
+            elif kept and kept.unbuilt(item.m.path, item.place, item.before, item.after):
+                self.unbuilt.append(item)
             else:
                 self.todo.append(item)
 
     def chosen(self):
-        return len(self.equivalent) + len(self.elsewhere) + len(self.earlier) + len(self.todo)
+        return len(self.equivalent) + len(self.elsewhere) + len(self.earlier) + len(self.unbuilt) + len(self.todo)
 
     def sample(self, count, seed):
         if count and count < len(self.todo):
@@ -223,22 +225,24 @@ def plan_run(a, root, scratch, builds):
         % (generated, plan.chosen(), len(plan.equivalent) + len(plan.elsewhere), len(plan.elsewhere)))
     if plan.earlier:
         log("=== %d of them killed in an earlier run, as %s has it: not run again" % (len(plan.earlier), a.journal))
+    if plan.unbuilt:
+        log("=== %d of them did not build in an earlier run, as %s has it: not built again"
+            % (len(plan.unbuilt), a.journal))
     return plan
 
 
 # -- --list ----------------------------------------------------------------------
-COLUMNS = ("killed earlier", "equivalent", "judged elsewhere", "survived", "not judged")
+COLUMNS = ("killed earlier", "equivalent", "judged elsewhere", "survived", "does not build", "not judged")
 
 
 def listed_verdicts(plan):
     """{item: the column of the table it counts in}, as the journal leaves it."""
     verdicts = {}
     for column, group in (("equivalent", plan.equivalent), ("judged elsewhere", plan.elsewhere),
-                          ("killed earlier", plan.earlier)):
+                          ("killed earlier", plan.earlier), ("does not build", plan.unbuilt)):
         verdicts.update((id(i), column) for i in group)
     for i in plan.todo:
-        # A mutant it never judged is new, or did not build (the journal
-        # keeps no such verdict).
+        # A mutant it never judged is new, or its run stopped first.
         v = plan.journal.verdict(i.m.path, i.place, i.before, i.after) if plan.journal else journal.NOT_SEEN
         verdicts[id(i)] = "not judged" if v is journal.NOT_SEEN else "killed earlier" if v else "survived"
     return verdicts
@@ -246,10 +250,10 @@ def listed_verdicts(plan):
 
 def print_table(title, rows):
     log("=== per %s: chosen, killed in the journal, equivalent, judged on the suites an entry names, "
-        "survived when last run, never judged" % title)
+        "survived when last run, did not build, never judged" % title)
     for name in sorted(rows):
         r = rows[name]
-        log("%-13s %5d  killed %5d  equivalent %4d  judged elsewhere %3d  survived %4d  never judged %4d" % (
+        log("%-13s %5d  killed %5d  equivalent %4d  judged elsewhere %3d  survived %4d  no build %3d  never judged %4d" % (
             name, sum(r.values()), *(r[c] for c in COLUMNS)))
 
 
@@ -262,7 +266,9 @@ def list_plan(plan):
     for i in plan.elsewhere:
         log("%s, judged on %s only (its entry, line %d)\n%s"
             % (i.title(), ", ".join(i.entry.judge_on), i.entry.line, i.lines()))
-    every = plan.equivalent + plan.elsewhere + plan.earlier + plan.todo
+    for i in plan.unbuilt:
+        log("%s, does not build\n%s" % (i.title(), i.lines()))
+    every = plan.equivalent + plan.elsewhere + plan.earlier + plan.unbuilt + plan.todo
     for title, key in (("folder", lambda i: i.folder), ("kind", lambda i: i.m.kind),
                        ("build that judges first", lambda i: i.home)):
         rows = collections.defaultdict(collections.Counter)
@@ -377,6 +383,7 @@ def run_alone(b, run, path, items):
         with with_source(os.path.join(run.scratch, path), mutated(item.m)):
             if not b.build():
                 run.score[item.folder]["does not build"] += 1
+                run.record(item, journal.DOES_NOT_BUILD)
                 log("no build %s" % item.title())
                 continue
             run.judged(b, item)
@@ -511,6 +518,8 @@ def run_plan(plan, builds, scratch, started):
         run.score[m.folder]["equivalent"] += 1
     for m in plan.earlier:
         run.score[m.folder]["killed earlier"] += 1
+    for m in plan.unbuilt:
+        run.score[m.folder]["does not build"] += 1
     for b in builds.values():
         b.journal = plan.journal
     for name in HOMES:
