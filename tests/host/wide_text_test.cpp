@@ -59,5 +59,14 @@ TEST(WideTextTest, WhatDoesNotConvertBecomesTheReplacementCharacter) {
     EXPECT_EQ(utf8FromUtf16(u"\xd7ff\xdc00"), "\xed\x9f\xbf" + replacement);
 }
 
+// A long line for the console is converted into room taken once, a unit
+// for each byte at most, not grown a character at a time.
+TEST(WideTextTest, ALongLineIsConvertedIntoRoomTakenOnce) {
+    const std::string line(100000, 'x');
+    const std::u16string converted = utf16FromUtf8(line);
+    EXPECT_EQ(converted.size(), line.size());
+    EXPECT_LE(converted.capacity(), line.size());
+}
+
 }  // namespace
 }  // namespace talorvex::host
