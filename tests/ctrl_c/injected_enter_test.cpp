@@ -52,7 +52,11 @@ public:
     explicit FakeKeys(std::vector<INPUT_RECORD> keys) : keys_(std::move(keys)) {}
     std::vector<INPUT_RECORD> peek() override { return keys_; }
     void take(DWORD count) override { keys_.erase(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(count)); }
-    void putBack(const INPUT_RECORD* keys, DWORD count) override { keys_.insert(keys_.end(), keys, keys + count); }
+    void putBack(const INPUT_RECORD* keys, DWORD count) override {
+        // Each put-back is a write into the console: none is made for no key.
+        EXPECT_GT(count, 0u);
+        keys_.insert(keys_.end(), keys, keys + count);
+    }
     const std::vector<INPUT_RECORD>& keys() const { return keys_; }
 
 private:
