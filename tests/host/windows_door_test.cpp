@@ -155,6 +155,12 @@ TEST_F(WindowsDoorTest, AConsoleTakesTextAsCharactersInWhateverPiecesItTakes) {
             return TRUE;
         });
     EXPECT_FALSE(writeAll(1, "x"));
+    // Nor does one that says it succeeded but not how much it took: no
+    // character counts as shown that the console did not say it took.
+    const Replaced saysNothing(
+        windowsCalls(), &WindowsCalls::WriteConsoleW,
+        +[](HANDLE, const void*, DWORD, DWORD*, void*) -> BOOL { return TRUE; });
+    EXPECT_FALSE(writeAll(1, "xy"));
 }
 
 // Text for the console comes after what the stream already held, and text
