@@ -320,13 +320,11 @@ void writeText(std::FILE* stream, std::string_view text) {
     // the text goes out now, whole, and a failure is judged where it happens.
     const bool written = call().fwrite(text.data(), 1, text.size(), stream) == text.size();
     const bool flushed = call().fflush(stream) == 0;
-    if (written && flushed) {
-        return;
-    }
-    // The latest failure on the stream decides: a stream closed and another
-    // opened in its place may fail for another reason.
+    // The latest write on the stream decides: a stream closed and another
+    // opened in its place may take its text whole, or fail for another
+    // reason.
     const auto marked = std::find(g_readerGone.begin(), g_readerGone.end(), stream);
-    if (!meansReaderGone(call().doserrno())) {
+    if ((written && flushed) || !meansReaderGone(call().doserrno())) {
         if (marked != g_readerGone.end()) {
             g_readerGone.erase(marked);
         }

@@ -338,6 +338,31 @@ TEST_F(WindowsDoorTest, AFailedWriteSaysWhetherItsReaderIsGone) {
     }
     EXPECT_FALSE(readerGone(stream));
     std::fclose(stream);
+    // Streams open at once whose readers have gone are each told of.
+    std::FILE* first = std::fopen(path.c_str(), "rb");
+    std::FILE* second = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    error = ERROR_BROKEN_PIPE;
+    writeText(first, "a line\n");
+    writeText(second, "a line\n");
+    EXPECT_TRUE(readerGone(first));
+    EXPECT_TRUE(readerGone(second));
+    {
+        // The latest write decides: one that takes its line whole, as a
+        // stream opened where a closed one stood may, leaves a reader.
+        const Replaced write(
+            windowsCalls(), &WindowsCalls::fwrite,
+            +[](const void*, std::size_t, std::size_t count, std::FILE*) { return count; });
+        const Replaced flush(
+            windowsCalls(), &WindowsCalls::fflush, +[](std::FILE*) { return 0; });
+        writeText(first, "a line\n");
+    }
+    ASSERT_NE(std::ferror(first), 0);
+    EXPECT_FALSE(readerGone(first));
+    EXPECT_TRUE(readerGone(second));
+    std::fclose(first);
+    std::fclose(second);
     // A file that took the line whole has a reader, whatever failure the
     // system's last error still tells of, also once the stream is in error
     // for something other than a write of the chat's.
