@@ -242,6 +242,12 @@ TEST_F(WindowsDoorDeathTest, AColouredReplyLeavesTheConsoleInItsOwnersColours) {
     }
 }
 
+// A reader that went away ends the program with the status a POSIX shell
+// reports for one ended by SIGPIPE.
+TEST_F(WindowsDoorDeathTest, AGoneReaderEndsTheProgramAsAShellReportsIt) {
+    EXPECT_EXIT(endForGoneReader(), ::testing::ExitedWithCode(141), "");
+}
+
 TEST_F(WindowsDoorTest, WritesToAPipeTakenInPiecesCarryEverything) {
     int ends[2];
     ASSERT_EQ(g_system.pipe(ends, 65536, _O_BINARY), 0);
