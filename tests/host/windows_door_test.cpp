@@ -355,17 +355,32 @@ TEST_F(WindowsDoorTest, AFailedWriteSaysWhetherItsReaderIsGone) {
     EXPECT_TRUE(readerGone(first));
     EXPECT_TRUE(readerGone(second));
     {
-        // The latest write decides: one that takes its line whole, as a
-        // stream opened where a closed one stood may, leaves a reader.
+        // The latest write decides: one that fails in either step for a
+        // reader gone marks it, one that takes its line whole, as a stream
+        // opened where a closed one stood may, leaves a reader.
+        static bool takesWhole;
+        static bool flushes;
         const Replaced write(
             windowsCalls(), &WindowsCalls::fwrite,
-            +[](const void*, std::size_t, std::size_t count, std::FILE*) { return count; });
+            +[](const void*, std::size_t, std::size_t count, std::FILE*) { return takesWhole ? count : 0; });
         const Replaced flush(
-            windowsCalls(), &WindowsCalls::fflush, +[](std::FILE*) { return 0; });
-        writeText(first, "a line\n");
+            windowsCalls(), &WindowsCalls::fflush, +[](std::FILE*) { return flushes ? 0 : EOF; });
+        struct Step {
+            bool takesWhole;
+            bool flushes;
+            unsigned long error;
+            bool gone;
+        };
+        for (const Step step : {Step{false, true, ERROR_NO_DATA, true}, Step{true, true, ERROR_NO_DATA, false},
+                                Step{true, false, ERROR_NO_DATA, true}, Step{false, false, ERROR_DISK_FULL, false}}) {
+            takesWhole = step.takesWhole;
+            flushes = step.flushes;
+            error = step.error;
+            writeText(first, "a line\n");
+            ASSERT_NE(std::ferror(first), 0);
+            EXPECT_EQ(readerGone(first), step.gone) << step.takesWhole << step.flushes << " " << step.error;
+        }
     }
-    ASSERT_NE(std::ferror(first), 0);
-    EXPECT_FALSE(readerGone(first));
     EXPECT_TRUE(readerGone(second));
     std::fclose(first);
     std::fclose(second);
