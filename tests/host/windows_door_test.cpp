@@ -628,6 +628,7 @@ TEST_F(WindowsDoorTest, AModuleIsLoadedByItsFullPathAndARefusalIsWorded) {
             });
         done.clear();
         EXPECT_EQ(openLibrary("talorvex.dll"), nullptr);
+        ASSERT_EQ(done.size(), 3u);
         EXPECT_EQ(done[1], "load the path given");
     }
     // The system's words, which it gave in memory of its own and takes back,
