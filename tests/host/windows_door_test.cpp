@@ -289,6 +289,31 @@ TEST_F(WindowsDoorTest, AReadIntoMoreRoomThanOneCallTakesAsksForWhatItTakes) {
     }
 }
 
+// A write of more than one call of the C runtime takes goes to it in pieces
+// it takes: a count cut to 32 bits would ask for more than that.
+TEST_F(WindowsDoorTest, AWriteOfMoreThanOneCallTakesGoesInPiecesItTakes) {
+    constexpr std::size_t kSize = (std::size_t{3} << 30) + 5;
+    // Address space only: the replaced write reads none of it.
+    void* text = VirtualAlloc(nullptr, kSize, MEM_RESERVE, PAGE_NOACCESS);
+    if (text == nullptr) {
+        GTEST_SKIP() << "NOT TRIED: no 3 GiB of address space in this process";
+    }
+    static std::vector<unsigned> asked;
+    asked.clear();
+    const Replaced write(
+        windowsCalls(), &WindowsCalls::write, +[](int, const void*, unsigned size) {
+            asked.push_back(size);
+            return static_cast<int>(size);
+        });
+    int ends[2];
+    ASSERT_EQ(g_system.pipe(ends, 65536, _O_BINARY), 0);  // no console
+    EXPECT_TRUE(writeAll(ends[1], std::string_view(static_cast<const char*>(text), kSize)));
+    g_system.close(ends[0]);
+    g_system.close(ends[1]);
+    VirtualFree(text, 0, MEM_RELEASE);
+    EXPECT_EQ(asked, (std::vector<unsigned>{1u << 30, 1u << 30, 1u << 30, 5u}));
+}
+
 // A key waiting is read as one; an input with no more to give ends the wait.
 TEST_F(WindowsDoorTest, AWaitForAKeyTakesOneOrEnds) {
     int ends[2];
@@ -512,6 +537,14 @@ TEST_F(WindowsDoorTest, AModuleFileIsReadWholeOrLeftToTheLoader) {
     }
     EXPECT_EQ(lowestFree(), freeBefore) << "a file that could not be read is left open";
     g_script.piece = 0;
+    // An empty file is measured and read whole: it is known to be empty,
+    // not left to the loader.
+    const std::string empty = testing::ownTempFile("empty.dll");
+    std::fclose(std::fopen(empty.c_str(), "wb"));
+    const auto none = readFileStart(empty, kModuleHeaderBytes);
+    ASSERT_TRUE(none.has_value());
+    EXPECT_EQ(none->bytes, "");
+    EXPECT_EQ(none->size, 0u);
     // A start that came whole in one read is read no further: a read past
     // what is needed could only fail, and lose a good start.
     g_script.failures = {{"read", {0, EIO}}};
