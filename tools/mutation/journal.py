@@ -45,13 +45,6 @@ class Journal:
                 found = killer
         return found
 
-    def killed(self, path, place, before, after):
-        v = self.verdict(path, place, before, after)
-        return v is not NOT_SEEN and v is not DOES_NOT_BUILD and bool(v)
-
-    def unbuilt(self, path, place, before, after):
-        return self.verdict(path, place, before, after) is DOES_NOT_BUILD
-
     def record(self, path, place, before, after, killer):
         entry = {"file": path}
         named = place.named()

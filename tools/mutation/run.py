@@ -191,12 +191,14 @@ class Plan:
                 # Judged where its entry says it could show, every run: a
                 # wrong entry fails the run until it is put right.
                 self.elsewhere.append(item)
-            elif kept and kept.killed(item.m.path, item.place, item.before, item.after):
-                self.earlier.append(item)
-            elif kept and kept.unbuilt(item.m.path, item.place, item.before, item.after):
-                self.unbuilt.append(item)
             else:
-                self.todo.append(item)
+                v = kept.verdict(item.m.path, item.place, item.before, item.after) if kept else journal.NOT_SEEN
+                if v is journal.DOES_NOT_BUILD:
+                    self.unbuilt.append(item)
+                elif v is not journal.NOT_SEEN and v:
+                    self.earlier.append(item)
+                else:
+                    self.todo.append(item)
 
     def chosen(self):
         return len(self.equivalent) + len(self.elsewhere) + len(self.earlier) + len(self.unbuilt) + len(self.todo)
