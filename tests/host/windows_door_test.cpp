@@ -39,10 +39,14 @@ using Replaced = testing::ReplacedCall<WindowsCalls, Function>;
 // What the test's replacements do. Each entry named in failures fails with
 // the errors listed (errno for the C runtime's calls), one call each, before
 // the system's own is called; a 0 lets one call through. A read or write
-// takes at most piece bytes, or characters, a call.
+// takes at most piece bytes, or characters, a call. A stream's write and
+// flush played by the test take all or nothing, and succeed or fail, as
+// streamTakes and streamFlushes say, without touching the stream.
 struct Script {
     std::map<std::string, std::vector<int>> failures;
     std::size_t piece = 0;
+    bool streamTakes = true;
+    bool streamFlushes = true;
 
     int nextFailure(const std::string& entry) {
         std::vector<int>& errors = failures[entry];
@@ -87,6 +91,11 @@ int scriptedWrite(int descriptor, const void* from, unsigned size) {
     const int error = g_script.nextFailure("write");
     return error != 0 ? (errno = error, -1) : g_system.write(descriptor, from, g_script.pieceOf(size));
 }
+
+std::size_t scriptedStreamWrite(const void*, std::size_t, std::size_t count, std::FILE*) {
+    return g_script.streamTakes ? count : 0;
+}
+int scriptedStreamFlush(std::FILE*) { return g_script.streamFlushes ? 0 : EOF; }
 
 // The lowest descriptor free: the one the next open would take.
 int lowestFree() {
@@ -359,11 +368,8 @@ TEST_F(WindowsDoorTest, AFailedWriteSaysWhetherItsReaderIsGone) {
     error = ERROR_DISK_FULL;
     writeText(stream, "a line\n");
     {
-        const Replaced write(
-            windowsCalls(), &WindowsCalls::fwrite,
-            +[](const void*, std::size_t, std::size_t count, std::FILE*) { return count; });
-        const Replaced flush(
-            windowsCalls(), &WindowsCalls::fflush, +[](std::FILE*) { return 0; });
+        const Replaced write(windowsCalls(), &WindowsCalls::fwrite, scriptedStreamWrite);
+        const Replaced flush(windowsCalls(), &WindowsCalls::fflush, scriptedStreamFlush);
         error = ERROR_NO_DATA;
         writeText(stream, "another line\n");
     }
@@ -383,13 +389,8 @@ TEST_F(WindowsDoorTest, AFailedWriteSaysWhetherItsReaderIsGone) {
         // The latest write decides: one that fails in either step for a
         // reader gone marks it, one that takes its line whole, as a stream
         // opened where a closed one stood may, leaves a reader.
-        static bool takesWhole;
-        static bool flushes;
-        const Replaced write(
-            windowsCalls(), &WindowsCalls::fwrite,
-            +[](const void*, std::size_t, std::size_t count, std::FILE*) { return takesWhole ? count : 0; });
-        const Replaced flush(
-            windowsCalls(), &WindowsCalls::fflush, +[](std::FILE*) { return flushes ? 0 : EOF; });
+        const Replaced write(windowsCalls(), &WindowsCalls::fwrite, scriptedStreamWrite);
+        const Replaced flush(windowsCalls(), &WindowsCalls::fflush, scriptedStreamFlush);
         struct Step {
             bool takesWhole;
             bool flushes;
@@ -398,8 +399,8 @@ TEST_F(WindowsDoorTest, AFailedWriteSaysWhetherItsReaderIsGone) {
         };
         for (const Step step : {Step{false, true, ERROR_NO_DATA, true}, Step{true, true, ERROR_NO_DATA, false},
                                 Step{true, false, ERROR_NO_DATA, true}, Step{false, false, ERROR_DISK_FULL, false}}) {
-            takesWhole = step.takesWhole;
-            flushes = step.flushes;
+            g_script.streamTakes = step.takesWhole;
+            g_script.streamFlushes = step.flushes;
             error = step.error;
             writeText(first, "a line\n");
             ASSERT_NE(std::ferror(first), 0);
