@@ -415,9 +415,10 @@ TEST_F(PosixDoorTest, AFileIsNamedTheSameOnlyOnTheSameDevice) {
 // The descriptors given to close, dup2 and fdopen, call by call.
 std::vector<int> g_handedOver;
 
-// A redirect whose copies could not be made, or that is restored twice,
-// calls the system only with descriptors it holds.
+// A redirect whose copies or null device could not be had, or that is
+// restored twice, calls the system only with descriptors it holds.
 TEST_F(PosixDoorTest, ARedirectCallsTheSystemOnlyWithDescriptorsItHolds) {
+    const Replaced open(posixCalls(), &PosixCalls::open, scriptedOpen);
     const Replaced dup(posixCalls(), &PosixCalls::dup, scriptedDup);
     const Replaced close(
         posixCalls(), &PosixCalls::close, +[](int descriptor) {
@@ -449,11 +450,17 @@ TEST_F(PosixDoorTest, ARedirectCallsTheSystemOnlyWithDescriptorsItHolds) {
     g_script.failures = {{"dup", {EMFILE}}};
     const bool noOriginal = redirect->openOriginal() == nullptr;
     const auto handedNoCopy = std::count(g_handedOver.begin(), g_handedOver.end(), -1);
+    g_handedOver.clear();
+    g_script.failures = {{"open", {EMFILE}}};
+    const bool paused = redirect->pause();
+    const auto handedNoNullDevice = std::count(g_handedOver.begin(), g_handedOver.end(), -1);
     redirect->restore();
     g_handedOver.clear();
     redirect->restore();
     EXPECT_TRUE(noOriginal);
     EXPECT_EQ(handedNoCopy, 0) << "no copy of the original";
+    EXPECT_FALSE(paused);
+    EXPECT_EQ(handedNoNullDevice, 0) << "a pause without the null device";
     EXPECT_TRUE(g_handedOver.empty()) << "restored again";
 }
 
