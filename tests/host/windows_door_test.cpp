@@ -408,6 +408,8 @@ TEST_F(WindowsDoorTest, AFailedWriteSaysWhetherItsReaderIsGone) {
         }
     }
     EXPECT_TRUE(readerGone(second));
+    std::clearerr(second);
+    EXPECT_FALSE(readerGone(second)) << "its failure cleared";
     std::fclose(first);
     std::fclose(second);
     // A file that took the line whole has a reader, whatever failure the
@@ -795,6 +797,11 @@ TEST_F(WindowsDoorTest, AConsoleLineIsReadWholeDroppedOrItsFailureWorded) {
     EXPECT_EQ(readConsoleLine(line, failure), ConsoleRead::Line);
     EXPECT_EQ(line.size(), 10000u);
     EXPECT_EQ(failure, "");
+    // A line that fills the piece exactly ends with it: a further read
+    // would wait for the next line.
+    g_typed = std::u16string(4094, u'ж') + u"\r\n";
+    EXPECT_EQ(readConsoleLine(line, failure), ConsoleRead::Line);
+    EXPECT_EQ(line.size(), 8188u);
     // A read that comes back short of what was asked, with no line break,
     // was cut by Ctrl-C: the line is dropped, and no read follows it.
     g_typed = u"abc";
