@@ -4,8 +4,10 @@ reaches), and the suite of the first build whose reading of the file holds
 the mutant runs with fail-fast (suites.py lists the builds): the native one
 for what it compiles, then the build without libedit, the release build,
 the 32-bit Linux build and the 64-bit Windows build for the files or lines
-only they compile. The tests that caught an earlier mutant of the same file
-run first, alone; only when they pass does the whole suite run. A test
+only they compile. Mutants of a file share a schema build where they can;
+one that its suite does not catch there is built on its own and judged
+again. The tests that caught an earlier mutant of the same file run first,
+alone; only when they pass does the whole suite run. A test
 that fails counts as a catch only if it fails again, run on its own. A native
 survivor is tried again on the Windows suite where that build compiles its
 file, and then on the sanitizers' suite. A mutant listed as equivalent is
@@ -299,17 +301,23 @@ class Run:
         if self.journal:
             self.journal.record(item.m.path, item.place, item.before, item.after, killer)
 
-    def judged(self, b, item, env=None):
-        """The verdict of b's suite on the build as it stands."""
+    def caught(self, b, item, env=None):
+        """Whether b's suite, on the build as it stands, catches the mutant;
+        a catch is counted and kept."""
         killer = b.judge(item.m.path, env)
         if killer:
             self.score[item.folder]["killed"] += 1
             log("caught   %s  <- %s" % (item.title(), killer))
-        else:
+            self.record(item, killer)
+        return bool(killer)
+
+    def judged(self, b, item, env=None):
+        """The verdict of b's suite on the build as it stands."""
+        if not self.caught(b, item, env):
             self.score[item.folder]["SURVIVED"] += 1
             self.survivors.append(item)
             log("SURVIVED %s\n%s" % (item.title(), item.lines()))
-        self.record(item, killer)
+            self.record(item, None)
 
 
 def with_source(path, text):
@@ -335,7 +343,11 @@ def mutated(m):
 
 def schema_round(b, run, path, group):
     """One schema build of a group of a file's mutants, judged side by side.
-    Returns (built alone, still to try in a schema)."""
+    Returns (built alone, still to try in a schema). A mutant the schema's
+    suite does not catch is built alone too: behind a run-time choice, a
+    path the mutant opens into undefined behaviour (a function declared
+    never to return that returns) may be folded away, where the mutant's
+    own build warns or runs it."""
     numbered = {n + 1: item for n, item in enumerate(group)}
     lines = {}
 
@@ -357,9 +369,9 @@ def schema_round(b, run, path, group):
         # One build serves every mutant of the schema, so their suites can
         # run side by side.
         with concurrent.futures.ThreadPoolExecutor(max_workers=b.jobs) as pool:
-            list(pool.map(lambda n_item: run.judged(b, n_item[1], env={schema.VARIABLE: str(n_item[0])}),
-                          numbered.items()))
-    return [], []
+            caught = list(pool.map(lambda n_item: run.caught(b, n_item[1], env={schema.VARIABLE: str(n_item[0])}),
+                                   numbered.items()))
+    return [item for item, was in zip(numbered.values(), caught) if not was], []
 
 
 def run_file(b, run, path, items):
