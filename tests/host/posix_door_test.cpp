@@ -353,6 +353,14 @@ TEST_F(PosixDoorTest, ThePromptWaitsForThePipesReaderUntilItTookAllOrAtMostAMome
     EXPECT_EQ(g_slept.count(), 0);
 }
 
+// The door's own pause lasts at least its length by the door's own clock:
+// the prompt's wait looks at the pipe again after a pause, not in a spin.
+TEST_F(PosixDoorTest, TheDoorsPauseLastsAtLeastItsLength) {
+    const auto before = posixCalls().now();
+    posixCalls().sleep(std::chrono::milliseconds(20));
+    EXPECT_GE(posixCalls().now() - before, std::chrono::milliseconds(20));
+}
+
 TEST_F(PosixDoorTest, WhatTheSystemCannotTellIsUnknown) {
     {
         const Replaced windowSize(
