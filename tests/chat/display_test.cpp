@@ -59,5 +59,17 @@ TEST(DisplayTest, LongLinesBreakBetweenWords) {
     }
 }
 
+// A long report that needs no break is laid out into room taken once, not
+// grown line by line.
+TEST(DisplayTest, ALongReportIsLaidOutIntoRoomTakenOnce) {
+    std::string report;
+    for (int line = 0; line < 20000; ++line) {
+        report += "sum 1\n";
+    }
+    const std::string wrapped = wrappedToWidth(report, 80);
+    EXPECT_EQ(wrapped, report);
+    EXPECT_LE(wrapped.capacity(), report.size());
+}
+
 }  // namespace
 }  // namespace talorvex::chat

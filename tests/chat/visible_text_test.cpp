@@ -40,6 +40,15 @@ TEST(VisibleTextTest, OnlyPrintableCharactersReachTheTerminal) {
     EXPECT_EQ(visibleText("two\nlines\x1b", true), "two\nlines^[");
 }
 
+// A long text is made visible into room taken once, not grown a character
+// at a time.
+TEST(VisibleTextTest, ALongTextIsShownIntoRoomTakenOnce) {
+    const std::string text(100000, 'x');
+    const std::string shown = visibleText(text, false);
+    EXPECT_EQ(shown, text);
+    EXPECT_LE(shown.capacity(), text.size());
+}
+
 TEST(VisibleTextTest, CountsCharactersOfValidUtf8Only) {
     EXPECT_EQ(characterCount("Jos\xc3\xa9"), 4u);
     EXPECT_EQ(characterCount("\xf0\x9f\x8e\xb2"), 1u);
