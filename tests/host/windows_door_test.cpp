@@ -692,7 +692,7 @@ TEST_F(WindowsDoorTest, AModuleIsLoadedByItsFullPathAndARefusalIsWorded) {
         const wchar_t* words;
         std::string reason;
     };
-    for (const Case& c : {Case{L"Not a valid application. \r\n", "Not a valid application."},
+    for (const Case& c : {Case{L"Not a valid application. \r\n", "Not a valid application."}, Case{L"?", "?"},
                           Case{L"\r\n", "error " + std::to_string(ERROR_BAD_EXE_FORMAT)}}) {
         words = c.words;
         letGo = nullptr;
