@@ -99,6 +99,12 @@ TEST(InjectedEnterTest, IsTakenFromTheKeysWaiting) {
     wheel.Event.MouseEvent.dwMousePosition = {1, 1};
     wheel.Event.MouseEvent.dwButtonState = static_cast<DWORD>(VK_RETURN) << 16;
     wheel.Event.MouseEvent.dwEventFlags = MOUSE_WHEELED;
+    // At (0, 0), with its buttons' state as any program may write it into
+    // the console, a wheel's bytes read as the injected key-up.
+    INPUT_RECORD markedWheel = wheel;
+    markedWheel.Event.MouseEvent.dwMousePosition = {0, 0};
+    markedWheel.Event.MouseEvent.dwButtonState =
+        static_cast<DWORD>(VK_RETURN) << 16 | injected[1].Event.KeyEvent.wRepeatCount;
     struct Case {
         const char* keys;
         std::vector<INPUT_RECORD> waiting;
@@ -121,6 +127,7 @@ TEST(InjectedEnterTest, IsTakenFromTheKeysWaiting) {
         {"the person's Enter", {enterDown, enterUp}, false, {enterDown, enterUp}},
         {"a key-down carrying the mark", {markedDown}, false, {markedDown}},
         {"another key's key-up carrying the mark", {markedUpOfA}, false, {markedUpOfA}},
+        {"a wheel whose bytes carry the mark", {markedWheel}, false, {markedWheel}},
     };
     for (const Case& c : cases) {
         FakeKeys keys(c.waiting);
