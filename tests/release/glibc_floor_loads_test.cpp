@@ -16,7 +16,8 @@ using talorvex::test::check;
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        return check(false, "usage: glibc_floor_loads_test MODULE") ? 0 : 2;
+        check(false, "usage: glibc_floor_loads_test MODULE");
+        return 2;
     }
     const char* const path = argv[1];
     bool allHold = true;
