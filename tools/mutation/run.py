@@ -377,7 +377,8 @@ def schema_round(b, run, path, group):
 def run_file(b, run, path, items):
     """Every mutant of one file: as many as can share a schema build are run
     from it; the rest (a mutant in a constant expression, say, cannot stand
-    behind a run-time choice) are returned, to be built one at a time."""
+    behind a run-time choice), and those the schema's suite did not catch,
+    are returned, to be built one at a time."""
     pending, alone = list(items), []
     t0 = time.time()
     while pending:
